@@ -31,8 +31,9 @@
 //   items; the Sessions arrow to the sessions page, its History and Live
 //   tabs, back home.
 // - The popup open on a real helper's held PermissionRequest while the user
-//   only looks (its faces breathing and swaying): its share of one core
-//   (target at most 10 %, as any view that animates while looked at).
+//   only looks (its faces breathing and swaying), with its ring open as it
+//   opens on a request (/0) and closed with Left (/1), the request showing in
+//   both: its share of one core (target under 8 % in each).
 //   scripts/bench.sh runs it once more on a desktop with a compositor.
 // - Its resident memory after all of that, and its peak (at most 150 MiB).
 // - Last, idle again after a burst of work: 100 chats whose agent sends 10 hook
@@ -584,10 +585,12 @@ void BM_HeldHookToGlowDrawn(benchmark::State& state) {
 BENCHMARK(BM_HeldHookToGlowDrawn)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // The popup opened with the shortcut on a held request, as a user opens it
-// to read the request and think: the app's processor time over
-// kLookSeconds from a moment after its opening ended, and its wake-ups.
+// to read the request and think, its ring open as the request opens it (/0)
+// or closed with Left (/1): the app's processor time over kLookSeconds from a
+// moment after its opening (and the ring's closing) ended, and its wake-ups.
 void BM_OpenPopupOnAHeldRequest(benchmark::State& state) {
     constexpr double kOpening = 3, kLookSeconds = 10;
+    const bool ringClosed = state.range(0) == 1;
     Desktop* found = desktopFor(state);
     if (!found) return;
     Desktop& d = *found;
@@ -602,6 +605,10 @@ void BM_OpenPopupOnAHeldRequest(benchmark::State& state) {
             d.toggle();
             if (d.watch.until([&] { return d.watch.shown(kPopup) != nullptr; })) {
                 d.watch.until([] { return false; }, kOpening);
+                if (ringClosed) {
+                    d.input.chord({XInput::kLeft});
+                    d.watch.until([] { return false; }, kOpening);
+                }
                 measureIdle(d, state, kLookSeconds);
             }
             d.toggle();
@@ -617,7 +624,7 @@ void BM_OpenPopupOnAHeldRequest(benchmark::State& state) {
     state.counters["composited"] = d.watch.composited();
     setHistoryCounters(state);
 }
-BENCHMARK(BM_OpenPopupOnAHeldRequest)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_OpenPopupOnAHeldRequest)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // Read as the process holds it at rest, after everything above, windows
 // hidden: once the app, still for a moment after the last close, has handed

@@ -191,9 +191,12 @@ wholewakeups=$(only bench_whole_app BM_WholeAppIdle .wakeups_s)
 wholeidlememory=$(only bench_whole_app BM_WholeAppIdle .rss_mib)
 wholeafterload=$(only bench_whole_app BM_WholeAppIdleAfterLoad .core_pct)
 wholeafterloadwakeups=$(only bench_whole_app BM_WholeAppIdleAfterLoad .wakeups_s)
-wholepopup=$(only bench_whole_app BM_OpenPopupOnAHeldRequest .core_pct)
-wholepopupwakeups=$(only bench_whole_app BM_OpenPopupOnAHeldRequest .wakeups_s)
-wholepopupcomposited=$(only bench_whole_app_composited BM_OpenPopupOnAHeldRequest .core_pct)
+wholepopup=$(only bench_whole_app BM_OpenPopupOnAHeldRequest/0 .core_pct)
+wholepopupwakeups=$(only bench_whole_app BM_OpenPopupOnAHeldRequest/0 .wakeups_s)
+wholepopupcomposited=$(only bench_whole_app_composited BM_OpenPopupOnAHeldRequest/0 .core_pct)
+wholeclosed=$(only bench_whole_app BM_OpenPopupOnAHeldRequest/1 .core_pct)
+wholeclosedwakeups=$(only bench_whole_app BM_OpenPopupOnAHeldRequest/1 .wakeups_s)
+wholeclosedcomposited=$(only bench_whole_app_composited BM_OpenPopupOnAHeldRequest/1 .core_pct)
 wholememory=$(only bench_whole_app BM_WholeAppMemory .rss_mib)
 wholepeak=$(only bench_whole_app BM_WholeAppMemory .peak_rss_mib)
 wholesize=$(only bench_whole_app BM_WholeAppMemory '"\(.chats) chats of \(.items_each) items, one of \(.long_chat_items)"')
@@ -232,8 +235,11 @@ info "  its threads' wake-ups" "$wholewakeups" "/s"
 info "  its resident memory then" "$wholeidlememory" MiB
 row "idle after 100 chats x 10 events/s (5 s to 45 s)" "$wholeafterload" "under 1 % of one core" "${wholeafterload:-0} < 1" "%"
 info "  its threads' wake-ups" "$wholeafterloadwakeups" "/s"
-row "popup open on a held request, the user looking" "$wholepopup" "at most 10 % of one core" "${wholepopup:-0} <= 10" "%"
+row "popup open on a held request, its ring open" "$wholepopup" "under 8 % of one core" "${wholepopup:-0} < 8" "%"
 info "  its threads' wake-ups" "$wholepopupwakeups" "/s"
-row "  the same with a compositor" "$wholepopupcomposited" "at most 10 % of one core" "${wholepopupcomposited:-0} <= 10" "%"
+row "  the same with a compositor" "$wholepopupcomposited" "under 8 % of one core" "${wholepopupcomposited:-0} < 8" "%"
+row "  its ring closed, the request still showing" "$wholeclosed" "under 8 % of one core" "${wholeclosed:-0} < 8" "%"
+info "    its threads' wake-ups" "$wholeclosedwakeups" "/s"
+row "    the same with a compositor" "$wholeclosedcomposited" "under 8 % of one core" "${wholeclosedcomposited:-0} < 8" "%"
 row "resident memory after the runs above" "$wholememory" "under 150 MiB" "${wholememory:-0} < 150" MiB
 row "  its peak (VmHWM) through them" "$wholepeak" "at most 150 MiB" "${wholepeak:-0} <= 150" MiB

@@ -4,7 +4,7 @@
 # base builds every program (the core, the helper, the host and the Qt app);
 # test adds the test and benchmark libraries and the desktop that the
 # application's tests run against (Xvfb, openbox, picom, a desktop background,
-# a tray, a panel with a task bar, a notification server, xdotool, a private
+# a tray, a panel with a task bar, two notification servers, xdotool, a private
 # D-Bus, and i3 for the tests under a tiling window manager), the X
 # extensions the whole-app benchmark watches with, and the locale sources
 # the tests make a German and a Turkish locale from, the faces the tests set
@@ -25,7 +25,7 @@ base=(cmake ninja-build ccache g++ lld pkg-config libsqlite3-dev libicu-dev icu-
       libxkbcommon-x11-dev
       fonts-dejavu-core fonts-inter)
 test=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libxcb-damage0-dev libxcb-xtest0-dev sox sqlite3 jq
-      python3 python3-xlib xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils openbox i3-wm picom hsetroot trayer tint2 dunst libglib2.0-bin dbus-bin imagemagick desktop-file-utils file
+      python3 python3-xlib xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils openbox i3-wm picom hsetroot trayer tint2 dunst lxqt-notificationd libglib2.0-bin dbus-bin imagemagick desktop-file-utils file
       locales uidmap fonts-urw-base35 fonts-noto-core pulseaudio pulseaudio-utils ripgrep less bsdutils perl nodejs zsh fish tmux)
 fuzz=(clang libclang-rt-14-dev)
 

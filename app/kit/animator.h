@@ -1,7 +1,8 @@
 // Repaints one view while its animations run. The view keeps its values as
 // AnimatedValues and reads them at now() while it paints; the animator runs
-// one timer, and only while something moves (or the view asked for steady
-// frames) and the view is visible: a hidden view runs no timer. A view
+// one timer while something moves, and listens to the frame beat of its
+// steady rate while the view asked for steady frames and nothing moves,
+// only while the view is visible: a hidden view runs no timer. A view
 // whose steady frames change only a part of it may name that part: between
 // moves only it is painted again.
 #pragma once
@@ -35,12 +36,15 @@ public:
     void set(AnimatedValue& value, double target);
     // Frames without end while on (a pulse, a moving face).
     void setSteady(bool steady);
+    // Milliseconds between steady frames (those of moves by default): the
+    // steady frames of every view of one rate come on one beat (FrameBeat).
+    void setSteadyInterval(int interval);
     // What the steady frames change, asked at each of them; the whole view when unset.
     void setSteadyArea(std::function<QRegion()> area) { steadyArea_ = std::move(area); }
 
     // Whether the frame timer runs (for tests and benchmarks), and whether
     // it runs for steady frames.
-    bool running() const { return timer_.isActive(); }
+    bool running() const;
     bool steady() const { return steady_; }
 
 signals:
@@ -52,12 +56,14 @@ protected:
 
 private:
     void tick();
-    void resume();
     bool wanted() const;
+    // Frames come from the timer while something moves, else from the beat.
+    void keepTime();
 
     QPointer<QWidget> view_;
     const quillaro::Clock* clock_;
     QTimer timer_;
+    int steadyInterval_;
     double busyUntil_ = 0;
     bool steady_ = false;
     std::function<QRegion()> steadyArea_;

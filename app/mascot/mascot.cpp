@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "app/base/frame_beat.h"
 #include "app/base/monotonic_clock.h"
 #include "app/look/draw_in_bands.h"
 #include "app/look/motion_gate.h"
@@ -54,8 +55,6 @@ Mascot::Mascot(MascotMood mood, std::optional<AvatarAnimation> animation, Source
       frameTime_(now()) {
     setAccessibleName(QStringLiteral("Quillaro mascot"));
     setAttribute(Qt::WA_TranslucentBackground);
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &Mascot::nextFrame);
     connect(sources_.gate, &MotionGate::movingChanged, this, &Mascot::updateTimer);
     connect(sources_.gate, &MotionGate::reduceMotionChanged, this, [this] { restartFrames(); });
     setRate(rate_);
@@ -72,7 +71,7 @@ void Mascot::restartFrames() {
 
 // The timer's frame, on the frames' own beat.
 void Mascot::nextFrame() {
-    frameTime_ = nextFrameTime(frameTime_, timer_.interval() / 1000.0, now());
+    frameTime_ = nextFrameTime(frameTime_, interval() / 1000.0, now());
     update();
     updateTimer();
 }
@@ -110,15 +109,23 @@ void Mascot::setGaze(QSizeF gaze) {
     update();
 }
 
+int Mascot::frameInterval(double rate) { return rate > 0 ? int(std::lround(1000 / rate)) : 1000; }
+
+int Mascot::interval() const { return frameInterval(small_ ? rate_ : 60); }
+
+bool Mascot::isAnimating() const { return FrameBeat::every(interval()).hears(*this); }
+
 void Mascot::setRate(double rate) {
+    // Its frames move to the beat of the new rate.
+    FrameBeat::every(interval()).stop(*this);
     rate_ = rate;
-    const double fps = small_ ? rate_ : 60;
-    timer_.setInterval(fps > 0 ? int(std::lround(1000 / fps)) : 1000);
+    updateTimer();
 }
 
 void Mascot::setSmall(bool small) {
+    FrameBeat::every(interval()).stop(*this);
     small_ = small;
-    setRate(rate_);
+    updateTimer();
 }
 
 void Mascot::setStill(bool still) {
@@ -136,12 +143,10 @@ void Mascot::setShadow(std::optional<DropShadow> shadow) {
 
 void Mascot::updateTimer() {
     const bool run = isVisible() && !still_ && !sources_.gate->paused() && !QuietFaces::isQuiet(*this);
-    if (run == timer_.isActive()) return;
-    if (run) {
-        timer_.start();
-    } else {
-        timer_.stop();
-    }
+    if (run == isAnimating()) return;
+    FrameBeat& beat = FrameBeat::every(interval());
+    if (run) beat.listen(*this, [this] { nextFrame(); });
+    else beat.stop(*this);
 }
 
 void Mascot::showEvent(QShowEvent* event) {
@@ -173,8 +178,8 @@ void Mascot::paintEvent(QPaintEvent*) {
         // on its pool's thread, where they are done at once, while the face
         // waits for its next frame.
         std::optional<MascotFrame> next;
-        if (timer_.isActive())
-            next = liveFrame(*sources_.player, timeline_, look_, frameTime_ + timer_.interval() / 1000.0,
+        if (isAnimating())
+            next = liveFrame(*sources_.player, timeline_, look_, frameTime_ + interval() / 1000.0,
                              sources_.gate->reduceMotion());
         ahead_.paint(painter, area, frame, next, [layout = layout_, shadow = shadow_, area](QImage& picture, const MascotFrame& drawn) {
             paintPicture(picture, area, layout, shadow, drawn);
@@ -182,15 +187,17 @@ void Mascot::paintEvent(QPaintEvent*) {
         });
         return;
     }
-    Drawn& drawn = drawn_.at(ratio);
-    const bool fresh = frame != drawn.frame;
-    drawn.frame = frame;
-    if (fresh && !shadow_) {
-        // A new frame is drawn directly: a small face that moves every frame pays nothing for the picture.
-        drawn.picture = QImage();
+    if (!shadow_) {
+        // Drawn straight every time: at a fractional ratio a kept picture,
+        // put down where the face lies between device pixels, covers them
+        // otherwise than the drawing does, and the face would shift each
+        // time something beside it is painted again.
         paintFace(painter, area, 0, layout_, frame);
         return;
     }
+    Drawn& drawn = drawn_.at(ratio);
+    const bool fresh = frame != drawn.frame;
+    drawn.frame = frame;
     if (fresh || drawn.picture.size() != pixels) {
         if (drawn.picture.size() != pixels) drawn.picture = clearPicture(area, ratio);
         else drawn.picture.fill(Qt::transparent);

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -36,8 +35,9 @@ class Mascot : public QWidget {
 public:
     // What a face draws with and what it listens to; the defaults are the
     // application's shared player, the animations' monotonic clock and the
-    // shared gate. (The face keeps its own frame timer: its rate is the
-    // caller's and it must stop before the next frame when it pauses.)
+    // shared gate. (The face keeps its own frames: their rate is the
+    // caller's, and they come on the frame beat of that rate, with those of
+    // every other view at that rate, and stop before the next when it pauses.)
     struct Sources {
         const quillaro::AvatarPlayer* player = nullptr;
         const quillaro::Clock* clock = nullptr;
@@ -60,6 +60,8 @@ public:
     void setGaze(QSizeF gaze);
     // Frames per second: `rate` (default 30) when small, 60 otherwise.
     void setRate(double rate);
+    // Milliseconds between frames at `rate` frames per second.
+    static int frameInterval(double rate);
     void setSmall(bool small);
     void setStill(bool still);
     // A shadow drawn with each frame, in the face's own picture: the widget
@@ -67,9 +69,8 @@ public:
     void setShadow(std::optional<DropShadow> shadow);
     int shadowMargin() const { return shadow_ ? shadow_->margin() : 0; }
 
-    // Whether the frame timer runs, and how many frames were painted: for
-    // tests and benchmarks.
-    bool isAnimating() const { return timer_.isActive(); }
+    // Whether its frames come, and how many were painted: for tests and benchmarks.
+    bool isAnimating() const;
     int framesPainted() const { return framesPainted_; }
 
     QSize sizeHint() const override { return {64, 64}; }
@@ -85,6 +86,8 @@ private:
     void restartFrames();
     void nextFrame();
     void updateTimer();
+    // Milliseconds between its frames.
+    int interval() const;
 
     Sources sources_;
     MascotArt::Layout layout_;
@@ -95,9 +98,10 @@ private:
     bool still_ = false;
     std::optional<DropShadow> shadow_;
     double frameTime_;  // the time the shown frame is drawn for
-    // The last frame drawn at a pixel ratio and its picture, if it has one:
-    // a parent that repaints between the face's own frames (an entrance
-    // fading the card the face sits on) then copies it instead of drawing it.
+    // The last frame drawn with its shadow at a pixel ratio, and its
+    // picture: a parent that repaints between the face's own frames (an
+    // entrance fading the card the face sits on) copies it instead of
+    // blurring the shadow again.
     struct Drawn {
         std::optional<MascotFrame> frame;
         QImage picture;
@@ -106,7 +110,6 @@ private:
     // A face tall enough for Qt to split its fills over threads: each frame
     // drawn on the pool one frame ahead.
     FramesAhead<MascotFrame> ahead_;
-    QTimer timer_;
     int framesPainted_ = 0;
 };
 

@@ -1,4 +1,4 @@
-// OnboardingActions: the six ways the onboarding model reaches the rest of
+// OnboardingActions: the ways the onboarding model reaches the rest of
 // the application. The controller binds them to the agent detector and the
 // app store; tests bind them to fakes.
 #pragma once
@@ -16,6 +16,9 @@ struct OnboardingActions {
     std::function<std::vector<DetectedAgent>()> detect;
     // Whether the agent's hooks are connected, as the store last read them.
     std::function<bool(AgentKind)> isConnected;
+    // Has the store read the agents' hooks again; `done` runs once, later, on
+    // the GUI thread. Absent: the last reading stands.
+    std::function<void(std::function<void()> done)> readConnections;
     // Hooks in place that may not run, as the store last read them.
     enum class Doubt { none, turnedOff, cannotTell };
     std::function<Doubt(AgentKind)> hooksInDoubt;

@@ -57,6 +57,11 @@ OnboardingActions OnboardingController::makeActions() {
         auto found = agents.connections().find(storeAgent(kind));
         return found != agents.connections().end() && found->second == app::ConnectionState::connected;
     };
+    // Without the service the store reads nothing, and the reading stands.
+    actions.readConnections = [&store = services_.app.store(), &agents](std::function<void()> done) {
+        if (store.hasBackend()) agents.refreshConnections(std::move(done));
+        else done();
+    };
     actions.hooksInDoubt = [&agents](AgentKind kind) {
         using Doubt = OnboardingActions::Doubt;
         const AgentConnection* connection = agents.connection(storeAgent(kind));

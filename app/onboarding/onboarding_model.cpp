@@ -14,6 +14,10 @@ using Kind = SoundSynth::Name::Kind;
 
 constexpr std::string_view kInterfaceSoundsKey = "interfaceSounds";
 constexpr double kConnectShownAfter = 0.98;
+// How often the agents step looks for the agents again once its scan has
+// shown them: an agent installed while it shows turns up about as soon as
+// the user looks back.
+constexpr double kLookAgainEvery = 2.0;
 
 // Agents sound from left to right in the order of AgentKind.
 float panOf(AgentKind agent) { return 0.35f * static_cast<float>(agent) - 0.5f; }
@@ -204,18 +208,53 @@ void OnboardingModel::startScan() {
     after(2.29, [this] {
         revealDone_ = true;
         notify(Field::revealDone, animated(Motion::land));
+        lookAgainLater();
     });
 }
 
-void OnboardingModel::showScanResult(AgentKind agent) {
+BotState OnboardingModel::scannedState(AgentKind agent) const {
     auto entry = detected_.find(agent);
     bool installed = entry != detected_.end() && entry->second.installed;
     // Asked now, so a hook connected meanwhile shows as connected.
-    auto state = !installed ? BotState::missing
-                 : (actions_.isConnected && actions_.isConnected(agent)) ? BotState::connected
-                                                                          : inDoubt(agent).value_or(BotState::found);
+    return !installed ? BotState::missing
+           : (actions_.isConnected && actions_.isConnected(agent)) ? BotState::connected
+                                                                    : inDoubt(agent).value_or(BotState::found);
+}
+
+void OnboardingModel::showScanResult(AgentKind agent) {
+    const BotState state = scannedState(agent);
     setBot(agent, state, Animation::spring(0.38, 0.6));
-    if (installed) play(SoundSynth::Name::of(Kind::pop), 0.6f, panOf(agent));
+    if (state != BotState::missing) play(SoundSynth::Name::of(Kind::pop), 0.6f, panOf(agent));
+}
+
+void OnboardingModel::lookAgainLater() { after(kLookAgainEvery, [this] { lookAgain(); }); }
+
+void OnboardingModel::lookAgain() {
+    // Told within the step that asked: a step left meanwhile drops the answer.
+    auto answered = [self = QPointer<OnboardingModel>(this), generation = generation_] {
+        if (!self || self->generation_ != generation) return;
+        std::map<AgentKind, DetectedAgent> detected;
+        if (self->actions_.detect)
+            for (auto& entry : self->actions_.detect()) detected[entry.kind] = entry;
+        if (detected != self->detected_) {
+            self->detected_ = std::move(detected);
+            self->notify(Field::detected);
+        }
+        for (auto agent : kAllAgents) {
+            const BotState was = self->bots_.at(agent);
+            // A tile being connected, or one that failed to, is the user's doing: it stays.
+            if (was == BotState::hidden || was == BotState::scanning || was == BotState::connecting ||
+                self->failed_.contains(agent))
+                continue;
+            const BotState now = self->scannedState(agent);
+            if (now == was) continue;
+            self->setBot(agent, now, Animation::spring(0.38, 0.6));
+            if (was == BotState::missing) self->play(SoundSynth::Name::of(Kind::pop), 0.6f, panOf(agent));
+        }
+        self->lookAgainLater();
+    };
+    if (actions_.readConnections) actions_.readConnections(std::move(answered));
+    else answered();
 }
 
 // Connecting

@@ -129,6 +129,12 @@ private:
     void resetCard();
     void startScan();
     void showScanResult(AgentKind agent);
+    // What the agent's tile shows after a scan now.
+    BotState scannedState(AgentKind agent) const;
+    // Looks for the agents again while the step shows: one installed,
+    // removed or connected elsewhere meanwhile shows as it is now.
+    void lookAgainLater();
+    void lookAgain();
     void showConnection(AgentKind agent, bool ok);
     void showReady();
     std::vector<AgentKind> agentsIn(BotState state) const;

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace quillaro::app {
 
@@ -62,6 +64,10 @@ public:
     // say, the top right for a server whose settings are not known (most
     // show there); absent while no server runs.
     virtual std::optional<NotificationPlace> place() const = 0;
+    // Where the running server's notifications are on the screen now, each
+    // as large as it really is (Qt's global coordinates), as far as its
+    // windows can be told apart; none where they can't.
+    virtual std::vector<QRectF> onScreen() const = 0;
 
     // The user chose an action on a notification. Only reported when it comes
     // from the server that owns the notification service, and only after the
@@ -71,6 +77,8 @@ public:
     // The server came back after it or the session bus went away: every
     // notification shown before is gone, and no earlier id means anything.
     std::function<void()> onRestarted;
+    // What onScreen() gives may have changed: a notification showed, moved or went.
+    std::function<void()> onScreenChanged;
 };
 
 }  // namespace quillaro::app

@@ -50,6 +50,9 @@ void desaturate(QImage& image, double saturation) {
 
 QFont badgeFont() { return uiFont(8.55, QFont::Bold); }
 
+// Frames a second of the ring's faces, small faces all.
+constexpr double kFaceRate = 30;
+
 void paintGlow(QPainter& painter, const QColor& color, double radius) {
     QRadialGradient glow(QPointF(), radius);
     glow.setColorAt(0, color);
@@ -69,6 +72,9 @@ RingView::RingView(Mascot::Sources sources, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     resize(sizeHint());
     animator_.setSteadyArea([this] { return facesArea(); });
+    // The faces move at a small face's rate, on its beat: with the bar's
+    // face, one frame of the window for both.
+    animator_.setSteadyInterval(Mascot::frameInterval(kFaceRate));
 }
 
 void RingView::setEntries(std::vector<DialEntry> entries) {

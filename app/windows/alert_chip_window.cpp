@@ -10,26 +10,40 @@
 
 namespace quillaro::app {
 
-AlertChipWindow::AlertChipWindow(Services services) : s_(std::move(services)) {}
+AlertChipWindow::AlertChipWindow(Services services) : s_(std::move(services)) {
+    if (s_.platform.notifications) s_.platform.notifications->onScreenChanged = [this] { keepClearOfNotifications(); };
+}
 
 QStringList AlertChipWindow::keycaps() const { return s_.keycaps ? s_.keycaps() : QStringList(); }
 
 AlertChipWindow::~AlertChipWindow() {
+    if (s_.platform.notifications) s_.platform.notifications->onScreenChanged = nullptr;
     s_.scheduler.cancel(task_);
     delete panel_.data();
+}
+
+QRectF AlertChipWindow::frameByPointer() const {
+    auto screen = s_.platform.screens->screenAt(pointer_);
+    const double width = AlertChipView::widthFor(items_, keycaps(), screen ? screen->ratio : 1);
+    return clearOfNotifications(
+        WindowPlacement::chipFrame(pointer_, int(items_.size()), screen ? screen->visibleFrame : QRectF(), width),
+        *s_.platform.screens, s_.platform.notifications.get());
+}
+
+void AlertChipWindow::keepClearOfNotifications() {
+    if (!visible()) return;
+    const ScreenSpace space = s_.platform.screens->space();
+    const QRectF frame = frameByPointer();
+    if (CursorPanel::geometryFor(frame, space) != panel_->geometry()) panel_->setFrame(frame, space);
 }
 
 void AlertChipWindow::show(std::vector<ChipItem> items, bool preview) {
     hide();
     items_ = std::move(items);
     preview_ = preview;
-    const QPointF p = s_.platform.screens->pointer();
-    auto screen = s_.platform.screens->screenAt(p);
-    const double width = AlertChipView::widthFor(items_, keycaps(), screen ? screen->ratio : 1);
-    const QRectF frame = clearOfNotifications(
-        WindowPlacement::chipFrame(p, int(items_.size()), screen ? screen->visibleFrame : QRectF(), width),
-        *s_.platform.screens, s_.platform.notifications.get());
-    leftOfPointer_ = frame.right() < p.x();
+    pointer_ = s_.platform.screens->pointer();
+    const QRectF frame = frameByPointer();
+    leftOfPointer_ = frame.right() < pointer_.x();
     if (!panel_) {
         panel_ = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro alert"));
         panel_->setKeepsFrame(true);

@@ -1,8 +1,9 @@
 // AlertChipWindow: the alert chip beside the pointer, listing the chats that
-// wait, in a window of its own. A chip of notes only (also one left with
-// notes once its asking entries were answered), and a preview, hide by
-// themselves after a while unless the pointer rests on them; the others stay
-// until answered.
+// wait, in a window of its own, clear of the desktop's notifications: of a
+// notification that shows after it too (the alert's own, a moment later).
+// A chip of notes only (also one left with notes once its asking entries
+// were answered), and a preview, hide by themselves after a while unless the
+// pointer rests on them; the others stay until answered.
 #pragma once
 
 #include <QPointer>
@@ -54,6 +55,9 @@ public:
 
 private:
     QStringList keycaps() const;
+    // Beside the pointer where the chip was shown, clear of the notifications shown now.
+    QRectF frameByPointer() const;
+    void keepClearOfNotifications();
     // The width follows the entries' texts as some are answered.
     void fitWidth();
     void hideLaterUnlessAsked();
@@ -62,6 +66,7 @@ private:
     Services s_;
     QPointer<CursorPanel> panel_;
     std::vector<ChipItem> items_;
+    QPointF pointer_;  // where the pointer was as the chip showed
     bool hovered_ = false;
     bool preview_ = false;
     bool leftOfPointer_ = false;  // flipped at the screen's right edge

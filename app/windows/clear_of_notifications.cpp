@@ -9,7 +9,9 @@ namespace quillaro::app {
 QRectF clearOfNotifications(const QRectF& frame, const Screens& screens, const Notifications* notifications) {
     const auto screen = screens.screenAt(frame.center());
     if (!screen || !notifications) return frame;
-    return WindowPlacement::clearOfNotifications(frame, screen->visibleFrame, notifications->place());
+    std::vector<QRectF> onScreen;
+    for (const QRectF& shown : notifications->onScreen()) onScreen.push_back(screens.space().fromQt(shown));
+    return WindowPlacement::clearOfNotifications(frame, screen->visibleFrame, notifications->place(), onScreen);
 }
 
 }  // namespace quillaro::app

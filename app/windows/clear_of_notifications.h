@@ -10,8 +10,8 @@ class Notifications;
 class Screens;
 
 // `frame` kept clear of the corner where the server shows its notifications,
-// on the screen the frame's centre is on; as it was when the server does not
-// say where that is.
+// and of those it shows now, on the screen the frame's centre is on; as it
+// was when the server does not say where that is.
 QRectF clearOfNotifications(const QRectF& frame, const Screens& screens, const Notifications* notifications);
 
 }  // namespace quillaro::app

@@ -3,9 +3,10 @@
 #include <QBitmap>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <vector>
+
+#include "app/platform/device_pixels.h"
 
 namespace quillaro::app {
 
@@ -13,8 +14,10 @@ namespace {
 
 constexpr int kInside = 128;
 
-// The device pixels under one window pixel, at a ratio that may be fractional.
-int deviceEdge(int logical, qreal ratio, int limit) { return std::min(limit, int(std::floor(logical * ratio))); }
+// The device pixels under one window pixel, at a ratio that may be
+// fractional: those the display counts as the window pixel's when it cuts
+// the window to the pixels inside.
+int deviceEdge(int logical, qreal ratio, int limit) { return std::min(limit, app::deviceEdge(logical, ratio)); }
 
 }  // namespace
 

@@ -111,9 +111,12 @@ QRectF notificationArea(const NotificationPlace& place, const QRectF& v) {
     return {x, y, w, h};
 }
 
-QRectF clearOfNotifications(const QRectF& frame, const QRectF& v, std::optional<NotificationPlace> place) {
+QRectF clearOfNotifications(const QRectF& frame, const QRectF& v, std::optional<NotificationPlace> place,
+                            const std::vector<QRectF>& onScreen) {
     if (!place) return frame;
-    const QRectF area = notificationArea(*place, v);
+    QRectF area = notificationArea(*place, v);
+    for (const QRectF& shown : onScreen)
+        if (shown.intersects(v)) area |= shown & v;
     if (!frame.intersects(area)) return frame;
     constexpr double gap = 8;
     const Row row = rowOf(place->corner);

@@ -84,8 +84,11 @@ QRectF notificationArea(const NotificationPlace& place, const QRectF& visibleFra
 // `frame` moved off the notification area of `visibleFrame`, with a gap of
 // 8: below it from a top place, above it from a bottom one, from one in the
 // middle to the side of it where the frame's centre is, where it then stays
-// inside the frame; else as it was. Unchanged without a place.
-QRectF clearOfNotifications(const QRectF& frame, const QRectF& visibleFrame, std::optional<NotificationPlace> place);
+// inside the frame; else as it was. Unchanged without a place. The area
+// reaches over the notifications `onScreen` on that frame too, as large as
+// they really are.
+QRectF clearOfNotifications(const QRectF& frame, const QRectF& visibleFrame, std::optional<NotificationPlace> place,
+                            const std::vector<QRectF>& onScreen = {});
 
 // The glow around the cursor image of `imageSize` with its hot spot (from the
 // image's top left) at `pointer`, grown by 18 on every side.

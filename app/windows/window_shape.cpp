@@ -7,8 +7,6 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <cmath>
-
 #include "app/kit/shown_window.h"
 #include "app/look/picture.h"
 #include "app/platform/window_system.h"
@@ -128,15 +126,11 @@ void WindowShape::setShape(const QRegion& region) {
 
 void WindowShape::framePainted(QImage& store, const QRegion& area) {
     if (composited_ || !window_.isVisible()) return;
-    const qreal ratio = window_.devicePixelRatioF();
-    QRegion looked = area;
-    // At a fractional ratio a window pixel's device pixels may lie on both
-    // sides of the repainted area's edge: the pixels along it are decided again.
-    if (ratio != std::floor(ratio))
-        for (const QRect& rect : area) looked += rect.adjusted(-1, -1, 1, 1);
+    // Qt repaints the device pixels of the area's window pixels, each edge
+    // rounded as the cut rounds it: the pixels around the area stay as decided.
     const bool resized = cut_.size() != window_.size();
     if (resized) cut_ = PixelCut(window_.size());
-    if (cut_.update(store, ratio, looked) || resized) setShape(cut_.region());
+    if (cut_.update(store, window_.devicePixelRatioF(), area) || resized) setShape(cut_.region());
 }
 
 bool WindowShape::eventFilter(QObject* watched, QEvent* event) {

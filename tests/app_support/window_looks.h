@@ -32,6 +32,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/platform/device_pixels.h"
 #include "app/platform/linux/xcb_reply.h"
 #include "app/windows/window_shape.h"
 
@@ -201,6 +202,50 @@ inline ::testing::AssertionResult looksAsPainted(QWidget& window, const QColor& 
     if (apart > shot.width() * shot.height() / 100)
         return ::testing::AssertionFailure() << apart << " pixels differ from the window's picture over the backdrop";
     return ::testing::AssertionSuccess();
+}
+
+// Two pictures of one size alike pixel for pixel, colour rounding aside;
+// else how many pixels stand apart, and the first.
+inline ::testing::AssertionResult samePixels(const QImage& shot, const QImage& expected, const char* what) {
+    if (shot.size() != expected.size())
+        return ::testing::AssertionFailure() << "the screen's picture is " << shot.width() << "x" << shot.height();
+    int apart = 0;
+    QPoint first;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb got = shot.pixel(x, y), want = expected.pixel(x, y);
+            const int worst = std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                                        std::abs(qBlue(got) - qBlue(want))});
+            if (worst > 3 && apart++ == 0) first = {x, y};
+        }
+    if (apart == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << apart << " pixels differ from " << what << ", first at (" << first.x()
+                                         << ", " << first.y() << ")";
+}
+
+// The window as shown now against the whole window's picture now, in the
+// display's own pixels, at any ratio (a fractional one too, where a window
+// pixel's edge falls inside a device pixel): without a compositor the X
+// server's cut is the whole window's cut and the screen shows its pixels at
+// full strength over the backdrop; with one, its picture over the backdrop.
+inline ::testing::AssertionResult showsWholePicture(QWidget& window, const QColor& backdrop) {
+    QImage picture = withCompositor() ? quillaro::app::WindowShape::picture(window)
+                                      : quillaro::app::WindowShape::painted(window).shown;
+    picture.setDevicePixelRatio(1);
+    QImage expected(picture.size(), QImage::Format_RGB32);
+    expected.fill(backdrop);
+    QPainter(&expected).drawImage(QPoint(0, 0), picture);
+    if (!withCompositor()) {
+        const QRegion apart =
+            serverShape(xcb_window_t(window.winId()))
+                .xored(quillaro::app::deviceRegion(quillaro::app::WindowShape::painted(window).region,
+                                                   window.devicePixelRatioF()));
+        if (!apart.isEmpty())
+            return ::testing::AssertionFailure() << "the shape is not the window's cut: " << apart.rectCount()
+                                                 << " rectangles apart around (" << apart.boundingRect().x() << ", "
+                                                 << apart.boundingRect().y() << ")";
+    }
+    return samePixels(screenPicture(window.geometry()), expected, "the whole window's picture");
 }
 
 // The four corners of a rounded card of `card` (in the window's own

@@ -34,6 +34,7 @@ public:
     }
     void flush() override { ++flushes; }
     std::optional<NotificationPlace> place() const override { return serverPlace; }
+    std::vector<QRectF> onScreen() const override { return windows; }
 
     // Gives the held replies, oldest first.
     void reply() {
@@ -64,6 +65,7 @@ public:
     QString serverName = QStringLiteral("fake server");
     int flushes = 0;
     std::optional<NotificationPlace> serverPlace;
+    std::vector<QRectF> windows;  // where its notifications show
     // Replies wait until reply(), as a server's do on a busy bus.
     bool holdReplies = false;
     std::vector<std::function<void()>> unanswered;

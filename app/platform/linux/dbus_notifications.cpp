@@ -8,10 +8,12 @@
 #include <QDBusServiceWatcher>
 #include <QFileInfo>
 
+#include <string>
 #include <utility>
 
 #include "app/platform/linux/dbus_arguments.h"
 #include "app/platform/linux/notification_server_messages.h"
+#include "core/service/process_probe.h"
 
 namespace quillaro::app {
 
@@ -60,6 +62,9 @@ DBusNotifications::DBusNotifications(QString address, QImage picture, std::vecto
     connect(&busCheck_, &QTimer::timeout, this, &DBusNotifications::checkBus);
     connect(&settingsWatch_, &QFileSystemWatcher::fileChanged, this, &DBusNotifications::readPlaceInFiles);
     connect(&settingsWatch_, &QFileSystemWatcher::directoryChanged, this, &DBusNotifications::readPlaceInFiles);
+    connect(&serverWindows_, &X11ProcessWindows::changed, this, [this] {
+        if (onScreenChanged) onScreenChanged();
+    });
     connectToBus();
 }
 
@@ -99,6 +104,8 @@ bool DBusNotifications::connectToBus() {
                 place_.reset();
                 // The old server's settings move nothing any more, also while none runs.
                 server_.reset();
+                started_ = {};
+                serverWindows_.follow(0, QString());
                 mate_.reset();
                 readPlaceInFiles();
                 if (newOwner.isEmpty()) return;
@@ -111,6 +118,7 @@ bool DBusNotifications::connectToBus() {
 }
 
 void DBusNotifications::readPlace() {
+    readServerProcess();
     // Asked at start: a server installed but not running is left to start
     // with the first notification, and asked then, as its owner changes.
     QDBusMessage question = call(QStringLiteral("GetServerInformation"));
@@ -146,8 +154,32 @@ void DBusNotifications::readPlace() {
     });
 }
 
+void DBusNotifications::readServerProcess() {
+    QDBusMessage question = busCall(QStringLiteral("GetConnectionUnixProcessID")) << kService;
+    auto* asked = new QDBusPendingCallWatcher(bus_.asyncCall(question, kCallTimeoutMs), this);
+    connect(asked, &QDBusPendingCallWatcher::finished, this, [this, bus = connectionName_](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (bus != connectionName_) return;
+        const auto answer = dbusArguments(w->reply(), QDBusMessage::ReplyMessage, {QMetaType::UInt});
+        const pid_t pid = answer ? pid_t(answer->front().toUInt()) : 0;
+        started_ = {};
+        std::string program;
+        if (pid > 0) {
+            started_.arguments = ProcessProbe::arguments(pid).value_or(std::vector<std::string>{});
+            std::error_code unknown;
+            started_.folder = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", unknown);
+            // Its windows carry its process's id, or the program's name as their class's.
+            program = started_.arguments.empty() ? ProcessProbe::name(pid).value_or(std::string())
+                                                 : std::filesystem::path(started_.arguments.front()).filename().string();
+        }
+        serverWindows_.follow(int(pid), QString::fromStdString(program));
+        readPlaceInFiles();
+    });
+}
+
 void DBusNotifications::readPlaceInFiles() {
-    const auto inFiles = server_ ? NotificationServerSettings::readFiles(*server_, configFolders_) : std::nullopt;
+    const auto inFiles =
+        server_ ? NotificationServerSettings::readFiles(*server_, configFolders_, started_) : std::nullopt;
     if (inFiles) place_ = inFiles->place;
     QStringList wanted;
     for (const auto& path : inFiles ? inFiles->followed : std::vector<std::filesystem::path>{})

@@ -8,7 +8,9 @@
 // goes away (it was restarted), the connection is made again as soon as the
 // bus answers, and the owner hears that the server is back once one runs.
 // Where the server shows its notifications is read from its settings as
-// it starts, and followed as they change.
+// it starts (those its command line names, for one started with a file of
+// its own), and followed as they change; where each one shows, and how
+// large it is, from the windows of its process.
 #pragma once
 
 #include <QDBusConnection>
@@ -30,6 +32,7 @@ class QDBusServiceWatcher;
 
 #include "app/platform/linux/mate_notification_place.h"
 #include "app/platform/linux/notification_server_settings.h"
+#include "app/platform/linux/x11_process_windows.h"
 #include "app/platform/notifications.h"
 
 namespace quillaro::app {
@@ -53,6 +56,7 @@ public:
     void closeLeftover(uint32_t id, const QString& shownBy) override;
     void flush() override;
     std::optional<NotificationPlace> place() const override { return place_; }
+    std::vector<QRectF> onScreen() const override { return serverWindows_.shown(); }
 
     // The body as the server should get it: escaped when it reads markup.
     static QString bodyFor(const QString& plain, const QStringList& capabilities);
@@ -70,6 +74,8 @@ private:
     // GSettings, the others' from their files, which are followed).
     void readPlace();
     void readPlaceInFiles();
+    // Asks which process the running server is, and reads how it was started.
+    void readServerProcess();
     // Makes the connection again once the bus answers after it went away.
     void checkBus();
     // A server runs again after the bus or the server went: the owner hears so, once.
@@ -96,6 +102,8 @@ private:
     std::optional<NotificationPlace> place_;
     std::vector<std::filesystem::path> configFolders_;
     std::optional<NotificationServerSettings::Kind> server_;  // of the server now running, once it answered
+    NotificationServerSettings::Started started_;             // of the server now running, once known
+    X11ProcessWindows serverWindows_;                         // of the server now running
     std::unique_ptr<MateNotificationPlace> mate_;             // while MATE's server runs
     QFileSystemWatcher settingsWatch_;  // the running server's settings files and their folders
     QString busId_;                             // of the bus now connected, once it answered

@@ -97,7 +97,24 @@ std::optional<NotificationPlace> geometryOf(QByteArray text) {
 
 }  // namespace
 
-std::vector<std::filesystem::path> files(const std::vector<std::filesystem::path>& folders) {
+std::optional<std::filesystem::path> givenFile(const std::vector<std::string>& arguments,
+                                               const std::filesystem::path& started) {
+    // The first of either option names it; dunst does not start without the name.
+    const auto option = std::find_if(arguments.begin() + std::min<size_t>(1, arguments.size()), arguments.end(),
+                                     [](const std::string& word) { return word == "-conf" || word == "-config"; });
+    if (option == arguments.end() || option + 1 == arguments.end() || option[1].empty()) return std::nullopt;
+    const std::string& name = option[1];
+    if (name.rfind("~/", 0) == 0) {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) return std::nullopt;
+        return std::filesystem::path(home) / name.substr(2);
+    }
+    return started / name;  // a whole path stays as it is
+}
+
+std::vector<std::filesystem::path> files(const std::vector<std::filesystem::path>& folders,
+                                         const std::optional<std::filesystem::path>& given) {
+    if (given) return {*given};
     std::error_code ignored;
     for (const auto& folder : folders) {
         const auto base = folder / "dunst" / "dunstrc";
@@ -114,7 +131,9 @@ std::vector<std::filesystem::path> files(const std::vector<std::filesystem::path
     return {};
 }
 
-std::vector<std::filesystem::path> followed(const std::vector<std::filesystem::path>& folders) {
+std::vector<std::filesystem::path> followed(const std::vector<std::filesystem::path>& folders,
+                                            const std::optional<std::filesystem::path>& given) {
+    if (given) return {*given, given->parent_path()};
     std::vector<std::filesystem::path> paths = files(folders);
     for (const auto& folder : folders)
         paths.insert(paths.end(), {folder, folder / "dunst", folder / "dunst" / "dunstrc.d"});
@@ -147,9 +166,10 @@ std::optional<NotificationPlace> in(const std::vector<QByteArray>& texts) {
     return place;
 }
 
-NotificationPlace read(const std::vector<std::filesystem::path>& folders) {
+NotificationPlace read(const std::vector<std::filesystem::path>& folders,
+                       const std::optional<std::filesystem::path>& given) {
     std::vector<QByteArray> texts;
-    for (const auto& file : files(folders))
+    for (const auto& file : files(folders, given))
         if (auto text = IniSettings::readFile(file)) texts.push_back(std::move(*text));
     if (auto place = in(texts)) return *place;
     logToSystem("dunst's settings name a place for its notifications that is not understood: the top right is kept clear");

@@ -16,7 +16,7 @@ Kind of(const NotificationServerMessages::ServerInformation& server) {
     return Kind::other;
 }
 
-std::optional<InFiles> readFiles(Kind kind, const std::vector<std::filesystem::path>& folders) {
+std::optional<InFiles> readFiles(Kind kind, const std::vector<std::filesystem::path>& folders, const Started& started) {
     if (folders.empty()) return std::nullopt;
     // Saving a file may put a new one in its place, and the watch of the
     // old one ends: the folders are followed too, for a file saved anew or made later.
@@ -30,7 +30,10 @@ std::optional<InFiles> readFiles(Kind kind, const std::vector<std::filesystem::p
         const auto file = folders.front() / "plasmanotifyrc";
         return InFiles{{PlasmaNotificationCorner::read(file), {}}, withFolders({file})};
     }
-    case Kind::dunst: return InFiles{DunstNotificationPlace::read(folders), DunstNotificationPlace::followed(folders)};
+    case Kind::dunst: {
+        const auto given = DunstNotificationPlace::givenFile(started.arguments, started.folder);
+        return InFiles{DunstNotificationPlace::read(folders, given), DunstNotificationPlace::followed(folders, given)};
+    }
     case Kind::lxqt:
         return InFiles{LxqtNotificationPlace::read(folders), withFolders(LxqtNotificationPlace::files(folders))};
     default: return std::nullopt;

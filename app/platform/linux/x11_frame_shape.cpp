@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "app/platform/device_pixels.h"
 #include "app/platform/linux/xcb_reply.h"
 
 namespace quillaro::app {
@@ -58,10 +59,7 @@ void setShapeWithFrames(xcb_connection_t* connection, uint32_t root, QWindow& wi
     // What the window leaves out, in device pixels, rounded as Qt sends the window's shape.
     QRegion outside;
     if (!region.isEmpty()) {
-        const qreal ratio = window.devicePixelRatio();
-        QRegion inside;
-        for (const QRect& rect : region) inside += QRect(rect.topLeft() * ratio, rect.size() * ratio);
-        outside = QRegion(QRect(QPoint(), size)).subtracted(inside);
+        outside = QRegion(QRect(QPoint(), size)).subtracted(deviceRegion(region, window.devicePixelRatio()));
     }
     std::vector<xcb_rectangle_t> rectangles;
     for (const QRect& rect : outside)

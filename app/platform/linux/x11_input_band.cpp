@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "app/platform/device_pixels.h"
 #include "app/platform/linux/x11_frames.h"
 #include "app/platform/linux/xcb_reply.h"
 
@@ -97,8 +98,7 @@ void X11InputBand::place() {
     // The band in device pixels, from the window's corner as the band's.
     std::vector<xcb_rectangle_t> rectangles;
     onScreen_ = QRegion();
-    for (const QRect& rect : band_) {
-        const QRect pixels(rect.topLeft() * ratio, rect.size() * ratio);
+    for (const QRect& pixels : deviceRegion(band_, ratio)) {
         rectangles.push_back(
             {int16_t(pixels.x()), int16_t(pixels.y()), uint16_t(pixels.width()), uint16_t(pixels.height())});
         onScreen_ += pixels.translated(at->dst_x, at->dst_y);

@@ -54,4 +54,16 @@ std::optional<int> processId(XPropertyValue value) {
     return int(v[0]);
 }
 
+std::vector<std::string_view> classNames(XPropertyValue value) {
+    if (value.format != 8) return {};
+    std::vector<std::string_view> names;
+    std::string_view rest = value.bytes;
+    while (!rest.empty() && names.size() < 2) {
+        const size_t end = std::min(rest.find('\0'), rest.size());
+        names.push_back(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return names;
+}
+
 }  // namespace quillaro::app::X11Properties

@@ -39,6 +39,10 @@ std::optional<uint32_t> window(XPropertyValue value);
 // _NET_WM_PID: absent unless it can be a process id.
 std::optional<int> processId(XPropertyValue value);
 
+// WM_CLASS: the instance's name and the class's, each up to its zero byte
+// (the last may lack one); none unless the value is of 8-bit items.
+std::vector<std::string_view> classNames(XPropertyValue value);
+
 }  // namespace X11Properties
 
 }  // namespace quillaro::app

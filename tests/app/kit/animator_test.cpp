@@ -45,6 +45,43 @@ TEST(Animator, RunsFramesOnlyWhileSomethingMovesAndTheViewIsShown) {
     EXPECT_FALSE(animator.running());
 }
 
+// Counts the window's repaints: each is one frame of it.
+class FrameCount : public QObject {
+public:
+    int frames = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest) ++frames;
+        return false;
+    }
+};
+
+TEST(Animator, ViewsOfOneWindowWithSteadyFramesOfOneRateRepaintItAsOneFrame) {
+    ManualClock clock(100);
+    QWidget window;
+    window.resize(80, 40);
+    auto* left = new QWidget(&window);
+    auto* right = new QWidget(&window);
+    right->move(40, 0);
+    Animator leftFrames(left, &clock), rightFrames(right, &clock);
+    leftFrames.setSteadyInterval(29);
+    rightFrames.setSteadyInterval(29);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    FrameCount count;
+    window.installEventFilter(&count);
+    // The second begins well between two frames of the first.
+    leftFrames.setSteady(true);
+    QTest::qWait(11);
+    rightFrames.setSteady(true);
+    int rightTold = 0;
+    QObject::connect(&rightFrames, &Animator::frame, [&] { ++rightTold; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rightTold >= 10; }, 5000));
+    // Frames of its own each would be about twenty.
+    EXPECT_LE(count.frames, 13);
+}
+
 // A 40×20 block of opaque grey 0.5 filling the widget, drawn with the effect.
 class PressedBlock : public QWidget {
 public:

@@ -79,10 +79,13 @@ struct OnboardingFixture {
     }
     // Moves the virtual clock to `seconds` after the start.
     void at(double seconds) { scheduler.advance(start + seconds - clock.now()); }
-    // Completes the connection of `agent` now.
+    // Completes the connection of `agent` now; one that worked is read as
+    // connected from then on (unless the agent's settings keep its hooks
+    // from running), as the store reads the hooks again before it tells.
     void complete(AgentKind agent, bool ok) {
         auto done = std::move(pending.at(agent));
         pending.erase(agent);
+        if (ok) hooked[agent] = doubts[agent] == OnboardingActions::Doubt::none;
         done(ok);
     }
     // The sounds played since the last call.

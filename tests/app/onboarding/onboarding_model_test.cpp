@@ -217,6 +217,54 @@ TEST(OnboardingModel, HooksThatMayNotRunNeverShowAsConnected) {
     EXPECT_EQ(onboarding::tileLook(BotState::cannotTell, false, {}).caption, "Can't tell · see Agents");
 }
 
+// Once the scan has shown the agents, the step looks for them again every
+// two seconds, after the store has read the hooks again: an agent installed,
+// removed or connected elsewhere meanwhile shows as it is now (one that turns
+// up pops as at the scan); a tile being connected or that failed to stays the
+// user's; a reading that comes after the step was left changes nothing.
+TEST(OnboardingModel, TheAgentsStepLooksAgainWhileItShows) {
+    OnboardingFixture f;
+    std::vector<std::function<void()>> readings;
+    f.actions.readConnections = [&](std::function<void()> done) { readings.push_back(std::move(done)); };
+    f.model = std::make_unique<OnboardingModel>(
+        f.actions, OnboardingModel::Environment{f.sounds, f.scheduler, f.clock, f.defaults, false});
+    scanned(f, {AgentKind::codex, AgentKind::cursor, AgentKind::antigravity});
+    f.model->connect(AgentKind::cursor);
+    f.model->connect(AgentKind::antigravity);
+    f.complete(AgentKind::antigravity, false);
+    f.at(1.3);  // past the first look again, 2 s after the reveal ended
+    ASSERT_EQ(readings.size(), 1u);
+    f.install({AgentKind::claude, AgentKind::cursor, AgentKind::antigravity});  // Claude Code in, Codex out
+    f.hooked[AgentKind::cursor] = true;  // being connected here
+    f.takeSounds();
+    std::exchange(readings, {}).front()();
+    EXPECT_EQ(f.model->bot(AgentKind::claude), BotState::found);
+    EXPECT_EQ(f.model->bot(AgentKind::codex), BotState::missing);
+    EXPECT_EQ(f.model->bot(AgentKind::cursor), BotState::connecting);
+    EXPECT_EQ(f.model->bot(AgentKind::antigravity), BotState::found);
+    EXPECT_TRUE(f.model->failed(AgentKind::antigravity));
+    EXPECT_EQ(f.takeSounds(), Lines{"1.30 pop 0.60 pan -0.50"});
+
+    f.hooked[AgentKind::claude] = true;  // connected from the Agents page meanwhile
+    f.at(3.3);
+    ASSERT_EQ(readings.size(), 1u);
+    std::exchange(readings, {}).front()();
+    EXPECT_EQ(f.model->bot(AgentKind::claude), BotState::connected);
+    EXPECT_TRUE(f.takeSounds().empty());
+
+    f.at(5.3);
+    ASSERT_EQ(readings.size(), 1u);
+    f.model->go(OnboardingStep::shortcut);
+    f.install({AgentKind::codex});
+    std::exchange(readings, {}).front()();
+    EXPECT_EQ(f.model->bot(AgentKind::codex), BotState::missing);
+    f.at(20);
+    EXPECT_TRUE(readings.empty());
+    // The last step names the agent that turned up and was connected meanwhile.
+    f.model->go(OnboardingStep::ready);
+    EXPECT_EQ(f.model->readyAgents(), (std::vector{AgentKind::claude, AgentKind::cursor}));
+}
+
 TEST(OnboardingModel, ConnectAllFoundStaggersTheConnections) {
     OnboardingFixture f;
     scanned(f, {AgentKind::codex, AgentKind::cursor});

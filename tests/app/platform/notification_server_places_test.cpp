@@ -2,6 +2,7 @@
 // notifications, read from their settings as each of them reads them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/platform/linux/dunst_notification_place.h"
@@ -63,6 +64,40 @@ TEST(DunstNotificationPlace, ReadsTheMostImportantBaseAndItsDropIns) {
     EXPECT_EQ(DunstNotificationPlace::read(folders), (P{C::topLeft, {1, 2}}));
     writeTextFile(user / "dunst" / "dunstrc.d" / "40-d.conf", "[global]\norigin = sideways\n");
     EXPECT_EQ(DunstNotificationPlace::read(folders), (P{C::topRight, {10, 50}}));
+}
+
+// A dunst started with a settings file of its own reads that file alone:
+// not the configuration folders' dunstrc, nor any drop-in.
+TEST(DunstNotificationPlace, ReadsTheFileItsCommandLineNames) {
+    TempDir user, started;
+    writeTextFile(user / "dunst" / "dunstrc", "[global]\norigin = top-right\n");
+    writeTextFile(user / "dunst" / "dunstrc.d" / "10-a.conf", "[global]\noffset = 1x2\n");
+    writeTextFile(started / "mine.conf", "[global]\norigin = bottom-left\noffset = 20x30\n");
+    writeTextFile(started / "mine.conf.d" / "10-b.conf", "[global]\norigin = top-left\n");
+    const std::string home = ::getenv("HOME") ? ::getenv("HOME") : "";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::optional<std::filesystem::path> want;
+    };
+    const Case cases[] = {
+        {"none given", {"dunst", "-verbosity", "crit"}, std::nullopt},
+        {"-config, a path from where it started", {"dunst", "-config", "mine.conf"}, started / "mine.conf"},
+        {"-conf, a whole path", {"/usr/bin/dunst", "-conf", (started / "mine.conf").string()}, started / "mine.conf"},
+        {"the first of the two", {"dunst", "-conf", "/a", "-config", "/b"}, std::filesystem::path("/a")},
+        {"from the home folder", {"dunst", "-config", "~/.dunst"}, std::filesystem::path(home) / ".dunst"},
+        {"no name after it", {"dunst", "-config"}, std::nullopt},
+        {"the program's own name", {"-config", "x"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DunstNotificationPlace::givenFile(c.arguments, started.path()), c.want);
+    }
+    const std::vector<std::filesystem::path> folders{user.path()};
+    EXPECT_EQ(DunstNotificationPlace::read(folders), (P{C::topRight, {1, 2}}));
+    EXPECT_EQ(DunstNotificationPlace::read(folders, started / "mine.conf"), (P{C::bottomLeft, {20, 30}}));
+    EXPECT_EQ(DunstNotificationPlace::followed(folders, started / "mine.conf"),
+              (std::vector<std::filesystem::path>{started / "mine.conf", started.path()}));
 }
 
 TEST(LxqtNotificationPlace, ReadsThePlacementOfTheFirstFileThatSetsOne) {

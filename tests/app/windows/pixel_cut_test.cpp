@@ -22,12 +22,16 @@ QImage pictureAt(QSize size, qreal ratio) {
     return picture;
 }
 
+// A window pixel's device pixels reach from its edges, each rounded to the
+// nearest device pixel (a half up), as the display cuts the window.
+int edge(int logical, qreal ratio) { return int(std::floor(logical * ratio + 0.5)); }
+
 // A window pixel is inside when its device pixels are on average at least half opaque.
 bool insideByHand(const QImage& picture, int x, int y, qreal ratio) {
-    const int left = std::min(picture.width(), int(std::floor(x * ratio)));
-    const int right = std::min(picture.width(), int(std::floor((x + 1) * ratio)));
-    const int top = std::min(picture.height(), int(std::floor(y * ratio)));
-    const int bottom = std::min(picture.height(), int(std::floor((y + 1) * ratio)));
+    const int left = std::min(picture.width(), edge(x, ratio));
+    const int right = std::min(picture.width(), edge(x + 1, ratio));
+    const int top = std::min(picture.height(), edge(y, ratio));
+    const int bottom = std::min(picture.height(), edge(y + 1, ratio));
     long alpha = 0, count = 0;
     for (int dy = top; dy < bottom; ++dy)
         for (int dx = left; dx < right; ++dx, ++count) alpha += qAlpha(picture.pixel(dx, dy));
@@ -36,7 +40,7 @@ bool insideByHand(const QImage& picture, int x, int y, qreal ratio) {
 
 TEST(PixelCut, DecidesEveryPixelAsItsDevicePixelsSayAtEveryRatio) {
     const QSize size(61, 23);  // not a whole number of bytes across
-    for (qreal ratio : {1.0, 1.5, 2.0}) {
+    for (qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
         SCOPED_TRACE(ratio);
         const QImage original = pictureAt(size, ratio);
         QImage picture = original;
@@ -50,8 +54,8 @@ TEST(PixelCut, DecidesEveryPixelAsItsDevicePixelsSayAtEveryRatio) {
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x) {
                 if (!inside.contains(QPoint(x, y))) continue;
-                for (int dy = int(std::floor(y * ratio)); dy < int(std::floor((y + 1) * ratio)); ++dy)
-                    for (int dx = int(std::floor(x * ratio)); dx < int(std::floor((x + 1) * ratio)); ++dx)
+                for (int dy = edge(y, ratio); dy < std::min(picture.height(), edge(y + 1, ratio)); ++dy)
+                    for (int dx = edge(x, ratio); dx < std::min(picture.width(), edge(x + 1, ratio)); ++dx)
                         ASSERT_EQ(qAlpha(picture.pixel(dx, dy)), 255) << dx << "," << dy;
             }
         // The same picture again moves no pixel.

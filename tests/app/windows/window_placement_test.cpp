@@ -207,6 +207,7 @@ TEST(WindowPlacement, ThePanelAndTheChipKeepClearOfTheNotifications) {
         QRectF frame;
         std::optional<P> place;
         QRectF want;
+        std::vector<QRectF> onScreen = {};
     };
     const Case cases[] = {
         {"the panel, top right", panel, P{C::topRight, {}}, {988, 695 - 8 - 540, 440, 540}},
@@ -227,10 +228,16 @@ TEST(WindowPlacement, ThePanelAndTheChipKeepClearOfTheNotifications) {
         {"the chip on the lower half, right middle", {1100, 360, 320, 48}, P{C::right, {}},
          {1100, 347.5 - 8 - 48, 320, 48}},
         {"the chip at the centre", {600, 420, 320, 48}, P{C::centre, {}}, {600, 527.5 + 8, 320, 48}},
+        // Notifications as large as they show: two of 300 stacked at the bottom right.
+        {"the chip under notifications taller than the room", {1100, 250, 320, 48}, P{C::bottomRight, {}},
+         {1100, 610 + 8, 320, 48}, {{1134, 10, 300, 300}, {1134, 310, 300, 300}}},
+        {"the chip clear of the room, on a notification shown", {1100, 500, 320, 48}, P{C::topRight, {}},
+         {1100, 480 - 8 - 48, 320, 48}, {{1000, 480, 430, 395}}},
+        {"a notification on another screen", chip, P{C::bottomRight, {}}, chip, {{1500, 700, 300, 200}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        expectRect(clearOfNotifications(c.frame, visible, c.place), c.want);
+        expectRect(clearOfNotifications(c.frame, visible, c.place, c.onScreen), c.want);
     }
 }
 

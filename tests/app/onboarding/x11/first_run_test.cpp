@@ -1,7 +1,8 @@
 // The first start of the real program on a private desktop: the onboarding
-// opens by itself, a tile click connects an agent, the global shortcut is
-// confirmed on the card, the last button works, and the window takes the
-// keyboard by itself, so Escape during the intro closes it.
+// opens by itself, a tile click connects an agent (one installed while its
+// step shows too), the global shortcut is confirmed on the card, the last
+// button works, and the window takes the keyboard by itself, so Escape
+// during the intro closes it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -146,6 +147,39 @@ TEST(OnboardingFirstRun, ConnectsAnAgentTriesTheShortcutAndIsRememberedAsSeen) {
         },
         40));
     EXPECT_TRUE(waitUntil([] { return onboardingWindow().empty(); }, 10));
+    EXPECT_EQ(app.stop(), 0);
+}
+
+// No agent is installed as the agents step looks for them; Claude Code is
+// installed while it shows: its tile turns up found, and a click on it
+// connects it.
+TEST(OnboardingFirstRun, AnAgentInstalledWhileItsStepShowsCanBeConnected) {
+    TempDir home{"qv-first-run"};
+    run({"/usr/bin/xdotool", "mousemove", "100", "100"});
+    QuillaroProcess app(home.path(), {{"QUILLARO_SOUND_FILE", (home.path() / "mix.wav").string()}});
+    ASSERT_TRUE(waitUntil([] { return !onboardingWindow().empty(); }));
+    auto window = geometryOf(onboardingWindow());
+    // "Let's go" once it shows, until it has gone: the agents step shows, and looks for the agents.
+    const QRect letsGo(window.x + 320, window.y + 405, 40, 12);
+    ASSERT_TRUE(waitUntil([&] { return pixelsWhere(home.path(), letsGo, light) > 100; }, 40));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            click(window, 340, 411);
+            return waitUntil([&] { return pixelsWhere(home.path(), letsGo, light) == 0; }, 2);
+        },
+        20));
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // the scan's reveal
+
+    std::filesystem::create_directories(home.path() / ".claude");
+    const auto hooks = home.path() / ".claude/settings.json";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            click(window, 40 + 18 + 69, 72 + 112 + 50);  // Claude Code's tile
+            return waitUntil([&] { return std::filesystem::exists(hooks); }, 1);
+        },
+        20))
+        << "Claude Code's tile never turned up found";
+    EXPECT_NE(readTextFile(hooks).find("quillaro-hook"), std::string::npos);
     EXPECT_EQ(app.stop(), 0);
 }
 

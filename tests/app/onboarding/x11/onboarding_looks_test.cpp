@@ -1,11 +1,15 @@
 // The onboarding window as it shows each step and each frame of a change
 // of step: cut to its card without a compositor (no black box around the
-// card, nothing stale where it was), whole and translucent with one.
+// card, nothing stale where it was, no seam along its edges at a fractional
+// ratio), whole and translucent with one.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QtTest/QTest>
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "app/look/motion_gate.h"
 #include "app/onboarding/onboarding_controller.h"
@@ -15,6 +19,7 @@
 #include "app_support/app_on_x11.h"
 #include "app_support/window_looks.h"
 #include "app_support/x11_desktop.h"
+#include "e2e/child_process.h"
 #include "tests/app/onboarding/onboarding_fixture.h"
 
 namespace quillaro::testing {
@@ -41,6 +46,46 @@ TEST(OnboardingLooks, EveryStepShowsAsItPaints) {
             onboarding.model()->go(step);
             EXPECT_TRUE(showsAsPainted(onboarding.window(), backdrop.colour)) << name;
         }
+    }
+}
+
+// Each step, once still, pixel for pixel of the display's as the whole
+// window paints it: at 1.25 device pixels to a point the card's right edge
+// falls inside a device pixel, which the cut and the card must share.
+TEST(OnboardingLooks, EveryStepShowsItsWholePicture) {
+    AppOnX11 x11("qv-onboarding-pixels");
+    ManualClock clock;
+    RecordingSounds sounds(clock, clock.now());
+    // Still faces and short steps: what shows stays put while it is compared.
+    MotionGate gate([](const QWidget&) { return false; }, 200);
+    gate.setReduceMotion(true);
+    Backdrop backdrop;
+    OnboardingController onboarding({*x11.app, *x11.fakes.defaults, *x11.fakes.platform.screens, sounds,
+                                      x11.app->scheduler(), x11.home.path(), [] { return true; }, {}, {},
+                                      {nullptr, &clock, &gate}});
+    onboarding.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !onboarding.model()->introPlaying(); }, 20000));
+    for (const auto& [step, name] : {std::pair{OnboardingStep::hello, "hello"}, std::pair{OnboardingStep::agents, "agents"},
+                                     std::pair{OnboardingStep::shortcut, "shortcut"},
+                                     std::pair{OnboardingStep::ready, "ready"}}) {
+        if (step != OnboardingStep::hello) onboarding.model()->go(step);
+        ::testing::AssertionResult shown = ::testing::AssertionFailure();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bool(shown = showsWholePicture(*onboarding.window(), backdrop.colour)); },
+                                    10000))
+            << name << ": " << shown.message();
+    }
+}
+
+// The same at 1.25 and 1.5 device pixels to a point, without a compositor,
+// each on a desktop of its own.
+TEST(OnboardingAtFractionalRatios, EveryStepShowsItsWholePicture) {
+    if (qEnvironmentVariableIsSet("QV_FRACTIONAL_CHILD")) GTEST_SKIP() << "the child runs the test above";
+    for (const char* ratio : {"1.25", "1.5"}) {
+        ChildProcess child({QV_SOURCE_DIR "/scripts/desktop.sh", QCoreApplication::applicationFilePath().toStdString(),
+                            "--gtest_filter=OnboardingLooks.EveryStepShowsItsWholePicture"},
+                           {{"QT_SCREEN_SCALE_FACTORS", ratio}, {"QV_COMPOSITOR", "0"}, {"QV_FRACTIONAL_CHILD", "1"}});
+        const std::string said = child.readToEnd(300);
+        EXPECT_EQ(child.exitCode(), 0) << ratio << ":\n" << said;
     }
 }
 

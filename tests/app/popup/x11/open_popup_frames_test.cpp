@@ -1,19 +1,28 @@
-// The open popup on the private X desktop while its faces move, one held
-// request shown: each frame paints again only what moves, yet frame by frame
-// the screen shows what the whole window paints at that moment, and without
-// a compositor the X server's shape is exactly the whole window's cut.
+// The open popup on the private X desktop, one held request shown, while its
+// faces move, while the user types and while its ring opens and turns: each
+// frame paints again only what moves, yet frame by frame the screen shows
+// what the whole window paints at that moment, and without a compositor the
+// X server's shape is exactly the whole window's cut; at fractional ratios
+// of device pixels too, where a window pixel's edge falls inside a device
+// pixel.
 #include <gtest/gtest.h>
 
-#include <QPainter>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QtTest/QTest>
 
-#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
 
-#include "app/platform/fake/fake_window_system.h"
+#include "app/kit/wrapping_field.h"
+#include "app/platform/linux/x11_window_system.h"
+#include "app/popup/input_row.h"
 #include "app/popup/popup_canvas.h"
 #include "app/popup/popup_fixture.h"
 #include "app/popup/popup_layers.h"
 #include "app_support/window_looks.h"
+#include "e2e/child_process.h"
 
 namespace quillaro::app {
 namespace {
@@ -23,69 +32,120 @@ using testing::Backdrop;
 
 class OpenPopupLooks : public PopupFixture {
 protected:
-    // The screen over the window against the whole window's picture now.
-    ::testing::AssertionResult frameAsPainted(QWidget& window, const QColor& backdrop) {
-        const QRect frame = window.geometry();
-        QImage picture = testing::withCompositor() ? WindowShape::picture(window) : WindowShape::painted(window).shown;
-        picture.setDevicePixelRatio(1);
-        QImage expected(picture.size(), QImage::Format_RGB32);
-        expected.fill(backdrop);
-        QPainter(&expected).drawImage(QPoint(0, 0), picture);
-        if (!testing::withCompositor()) {
-            const QRegion apart = testing::boundingShape(window).xored(WindowShape::painted(window).region);
-            if (!apart.isEmpty())
-                return ::testing::AssertionFailure() << "the shape is not the window's cut: " << apart.rectCount()
-                                                     << " rectangles apart around (" << apart.boundingRect().x()
-                                                     << ", " << apart.boundingRect().y() << ")";
-        }
-        const QImage shot = testing::screenPicture(frame);
-        if (shot.size() != expected.size())
-            return ::testing::AssertionFailure() << "the screen's picture is " << shot.width() << "x" << shot.height();
-        int apart = 0;
-        QPoint first;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) {
-                const QRgb got = shot.pixel(x, y), want = expected.pixel(x, y);
-                const int worst = std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
-                                            std::abs(qBlue(got) - qBlue(want))});
-                if (worst > 3 && apart++ == 0) first = {x, y};
-            }
-        if (apart == 0) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << apart << " pixels differ from the whole window's picture, first at ("
-                                             << first.x() << ", " << first.y() << ")";
+    // The popup's canvas in a window of its own, cut as the shell's windows
+    // are without a compositor, open and settled on a held request and three
+    // other chats.
+    std::unique_ptr<PopupCanvas> shownCanvas() {
+        PopupScene scene{model};
+        scene.clock = &clock;
+        scene.faces.clock = &clock;
+        auto canvas = std::make_unique<PopupCanvas>(std::move(scene));
+        addPopupLayers(*canvas);
+        canvas->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        canvas->setAttribute(Qt::WA_TranslucentBackground);
+        canvas->setAttribute(Qt::WA_ShowWithoutActivating);
+        canvas->move(40, 100);  // on the screen whole at 1.5 device pixels to a point too
+        WindowShape::follow(*canvas, windows);
+        open({permissionChat(Agent::claude, "npm test"), chat(Agent::codex, SessionStatus::working),
+              chat(Agent::cursor, SessionStatus::idle, QStringLiteral("Tidy the release notes")),
+              chat(Agent::claude, SessionStatus::finished, QStringLiteral("Fix the flaky upload test"))});
+        canvas->show();
+        if (!QTest::qWaitForWindowExposed(canvas.get())) return nullptr;
+        scheduler.advance(2);
+        clock.advance(2);
+        canvas->refresh();
+        QTest::qWait(200);
+        return canvas;
     }
+
+    // The screen over the window, and its cut, as the frames painted only
+    // where something moved left them, against what they are once the whole
+    // window is painted again at that very moment. (A layer on its way in or
+    // out is drawn through an effect, which a picture of the whole window
+    // does not place as the screen does: the window itself paints it.)
+    static ::testing::AssertionResult frameAsWhole(QWidget& window) {
+        // What was asked to be painted again by then is painted first, as it would be a moment later.
+        QCoreApplication::sendPostedEvents();
+        const QRect frame = window.geometry();
+        const QImage shown = testing::screenPicture(frame);
+        const QRegion cut = testing::serverShape(xcb_window_t(window.winId()));
+        window.repaint();
+        if (testing::serverShape(xcb_window_t(window.winId())) != cut)
+            return ::testing::AssertionFailure() << "the cut changed when the whole window was painted again";
+        return testing::samePixels(shown, testing::screenPicture(frame), "the whole window painted again");
+    }
+
+    // The display's own, which cuts the window manager's frame with the window.
+    X11WindowSystem windows;
 };
 
 TEST_F(OpenPopupLooks, EachFrameOfMovingFacesShowsWhatTheWholeWindowPaints) {
     Backdrop backdrop;
     ASSERT_TRUE(backdrop.exposed);
-    FakeWindowSystem windows;
-    windows.composited = testing::withCompositor();
-    PopupScene scene{model};
-    scene.clock = &clock;
-    scene.faces.clock = &clock;
-    PopupCanvas canvas(std::move(scene));
-    addPopupLayers(canvas);
-    canvas.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    canvas.setAttribute(Qt::WA_TranslucentBackground);
-    canvas.setAttribute(Qt::WA_ShowWithoutActivating);
-    canvas.move(100, 150);
-    WindowShape::follow(canvas, windows);
-    open({permissionChat(Agent::claude, "npm test"), chat(Agent::codex, SessionStatus::working),
-          chat(Agent::cursor, SessionStatus::idle, QStringLiteral("Tidy the release notes")),
-          chat(Agent::claude, SessionStatus::finished, QStringLiteral("Fix the flaky upload test"))});
-    canvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
-    scheduler.advance(2);
-    clock.advance(2);
-    canvas.refresh();
-    QTest::qWait(200);
+    auto canvas = shownCanvas();
+    ASSERT_TRUE(canvas);
 
     // A frame a beat after each move of the clock: the faces breathe and sway.
     for (int frame = 0; frame < 24; ++frame) {
         clock.advance(1.0 / 24);
         QTest::qWait(60);
-        EXPECT_TRUE(frameAsPainted(canvas, backdrop.colour)) << "frame " << frame;
+        EXPECT_TRUE(testing::showsWholePicture(*canvas, backdrop.colour)) << "frame " << frame;
+    }
+}
+
+// Each key typed repaints the field's part of the bar and sets what follows
+// it moving; Down opens the ring, which then turns: every frame that shows,
+// frame by frame of the clock, is the whole window's.
+TEST_F(OpenPopupLooks, EachFrameWhileTypingAndAsTheRingOpensAndTurnsShowsWhatTheWholeWindowPaints) {
+    Backdrop backdrop;
+    ASSERT_TRUE(backdrop.exposed);
+    QApplication::setCursorFlashTime(0);  // a caret that stays put
+    auto canvas = shownCanvas();
+    ASSERT_TRUE(canvas);
+    auto* row = canvas->findChild<InputRow*>();
+    ASSERT_TRUE(row);
+    WrappingField& field = row->field();
+    field.setFocus();
+
+    const auto frames = [&](int count, const std::string& step) {
+        for (int frame = 0; frame < count; ++frame) {
+            clock.advance(1.0 / 30);
+            QTest::qWait(50);
+            EXPECT_TRUE(frameAsWhole(*canvas)) << step << ", frame " << frame;
+        }
+    };
+    for (const QChar letter : QStringLiteral("npm run check")) {
+        QTest::keyClick(&field, letter.toLatin1());
+        frames(3, "after \"" + field.toPlainText().toStdString() + "\"");
+    }
+    frames(15, "the typing settles");
+    EXPECT_TRUE(testing::showsWholePicture(*canvas, backdrop.colour)) << "typed and settled";
+    QTest::keyClick(&field, Qt::Key_Down);
+    frames(20, "the ring opens");
+    QTest::keyClick(&field, Qt::Key_Down);
+    frames(20, "the ring turns");
+    EXPECT_TRUE(model.expanded());
+    EXPECT_TRUE(testing::showsWholePicture(*canvas, backdrop.colour)) << "the ring settled";
+}
+
+// The same at 1.25 and 1.5 device pixels to a point, with and without a
+// compositor, each on a desktop of its own.
+TEST(OpenPopupAtFractionalRatios, EachFrameShowsWhatTheWholeWindowPaints) {
+    if (qEnvironmentVariableIsSet("QV_FRACTIONAL_CHILD")) GTEST_SKIP() << "the child runs the tests above";
+    const std::map<std::string, std::map<std::string, std::string>> desktops = {
+        {"1.25 without a compositor", {{"QT_SCREEN_SCALE_FACTORS", "1.25"}, {"QV_COMPOSITOR", "0"}}},
+        {"1.25 with a compositor", {{"QT_SCREEN_SCALE_FACTORS", "1.25"}, {"QV_COMPOSITOR", "1"}}},
+        {"1.5 without a compositor", {{"QT_SCREEN_SCALE_FACTORS", "1.5"}, {"QV_COMPOSITOR", "0"}}},
+    };
+    for (const auto& [name, environment] : desktops) {
+        auto childEnvironment = environment;
+        childEnvironment["QV_FRACTIONAL_CHILD"] = "1";
+        testing::ChildProcess child({QV_SOURCE_DIR "/scripts/desktop.sh",
+                                     QCoreApplication::applicationFilePath().toStdString(),
+                                     "--gtest_filter=OpenPopupLooks.*"},
+                                    childEnvironment);
+        const std::string said = child.readToEnd(300);
+        EXPECT_EQ(child.exitCode(), 0) << name << ":\n" << said;
     }
 }
 

@@ -1,11 +1,17 @@
 // Each notification server shows its notifications where its settings say:
 // xfce4-notifyd through Xfconf, MATE's daemon through GSettings, Plasma,
-// dunst and lxqt-notificationd in their files; any other at the top right,
-// where almost all show. With the pointer there, the alert chip and the
-// panel show clear of them.
+// dunst and lxqt-notificationd in their files (a dunst started with a file
+// of its own, in that file); any other at the top right, where almost all
+// show. With the pointer there, the alert chip and the panel show clear of
+// them, and clear of the notification a real server shows for the alert,
+// as large as it is.
 #include <gtest/gtest.h>
 
 #include <QRect>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/whole/x11/whole_app.h"
 #include "app_support/notification_server_process.h"
@@ -68,7 +74,8 @@ TEST(WholeAppNotificationArea, TheChipKeepsClearOfEachServersNotifications) {
                                  {"GSETTINGS_BACKEND", "keyfile"},
                                  {"GSETTINGS_SCHEMA_DIR", schemas.string()}}));
         runTool({"/usr/bin/xdotool", "mousemove", std::to_string(c.pointer.first), std::to_string(c.pointer.second)});
-        HookCall call = whole.sample("claude", "PermissionRequest.json", "c-1", "npm test");
+        // A long command: its notification wraps it over more lines than one of the room's holds.
+        HookCall call = whole.sample("claude", "PermissionRequest.json", "c-1", "npm run build -- --mode production && npm run test:e2e -- --reporter=dot --retries=2 && ./scripts/deploy.sh staging --wait --timeout 600");
         ASSERT_TRUE(notifications.next("notify", 30));
         std::optional<ScreenWindow> chip;
         ASSERT_TRUE(eventually([&] { return (chip = visibleWindow("Quillaro alert")).has_value(); }, 20));
@@ -77,6 +84,96 @@ TEST(WholeAppNotificationArea, TheChipKeepsClearOfEachServersNotifications) {
         // Still by the pointer: moved past the notifications, and no further.
         EXPECT_LT(std::abs(shown.center().y() - c.pointer.second), 300) << chip->y;
         EXPECT_EQ(whole.stop(), 0);
+    }
+}
+
+// The real dunst, started with a settings file of its own that puts its
+// notifications at the bottom left (its usual file says the top right),
+// and the real lxqt-notificationd at its bottom right, whose notification
+// of a request, with its buttons, is taller than the room kept for one:
+// with the pointer in their corner, the chip ends up clear of the
+// notification they show for the alert.
+TEST(WholeAppNotificationArea, TheChipKeepsClearOfWhatARealServerShows) {
+    struct Case {
+        const char* server;
+        std::vector<std::string> command;  // "CONFIG" stands for the test's configuration folder
+        std::vector<std::pair<std::string, std::string>> files;  // under that folder
+        std::pair<int, int> pointer;
+        const char* windowClass;  // of the server's notifications
+    };
+    const Case cases[] = {
+        {"dunst -config FILE",
+         {"/usr/bin/dunst", "-config", "CONFIG/mine.conf"},
+         {{"dunst/dunstrc", "[global]\n    origin = top-right\n"},
+          {"mine.conf", "[global]\n    origin = bottom-left\n    offset = (10, 40)\n"}},
+         {40, 860},
+         "Dunst"},
+        {"lxqt-notificationd", {"/usr/bin/lxqt-notificationd"}, {{"lxqt/notifications.conf", "[General]\nplacement=bottom-right\n"}},
+         {1400, 880},
+         "lxqt-notificationd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        if (!std::filesystem::exists(c.command.front())) {
+            ADD_FAILURE() << c.command.front() << " is not installed: scripts/deps.sh test";
+            continue;
+        }
+        PrivateBus bus;
+        ASSERT_TRUE(bus.running());
+        WholeApp whole(bus.environment());
+        writeTextFile(whole.paths.settingsFile(), R"({"systemNotificationsEnabled": true, "alertChip": true})");
+        const auto config = whole.home.path() / ".config";
+        for (const auto& [file, text] : c.files) writeTextFile(config / file, text);
+        auto environment = bus.environment();
+        environment["XDG_CONFIG_HOME"] = config.string();
+        std::vector<std::string> command;
+        for (std::string word : c.command) {
+            if (const size_t at = word.find("CONFIG"); at != std::string::npos) word.replace(at, 6, config.string());
+            command.push_back(word);
+        }
+        ChildProcess server(command, environment);
+        ASSERT_TRUE(eventually(
+            [&] {
+                ChildProcess asked({"/usr/bin/gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                                    "--object-path", "/org/freedesktop/DBus", "--method",
+                                    "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.Notifications"},
+                                   bus.environment());
+                return asked.readToEnd(10).find("true") != std::string::npos;
+            },
+            20))
+            << "the server did not start";
+        ASSERT_TRUE(whole.start({{"XDG_CONFIG_HOME", config.string()}}));
+        runTool({"/usr/bin/xdotool", "mousemove", std::to_string(c.pointer.first), std::to_string(c.pointer.second)});
+        // A long command: its notification wraps it over more lines than one of the room's holds.
+        HookCall call = whole.sample("claude", "PermissionRequest.json", "c-1", "npm run build -- --mode production && npm run test:e2e -- --reporter=dot --retries=2 && ./scripts/deploy.sh staging --wait --timeout 600");
+        std::optional<ScreenWindow> notification, chip;
+        ASSERT_TRUE(eventually(
+            [&] {
+                const std::string found =
+                    runTool({"/usr/bin/xdotool", "search", "--onlyvisible", "--class", std::string("^") + c.windowClass + "$"});
+                if (found.empty()) return false;
+                notification = shownWindow(found.substr(0, found.find('\n')));
+                return true;
+            },
+            20))
+            << "no notification showed";
+        const QRect shown(notification->x, notification->y, notification->width, notification->height);
+        // The chip may show before the notification does, and moves off it as it shows.
+        ASSERT_TRUE(eventually(
+            [&] {
+                chip = visibleWindow("Quillaro alert");
+                return chip && !QRect(chip->x, chip->y, chip->width, chip->height).intersects(shown);
+            },
+            10))
+            << "the chip at " << (chip ? chip->x : -1) << "," << (chip ? chip->y : -1) << " " << (chip ? chip->width : 0)
+            << "x" << (chip ? chip->height : 0) << " is on the notification at " << shown.x() << "," << shown.y() << " "
+            << shown.width() << "x" << shown.height();
+        // Still by the pointer: moved past the notification (or the room kept for one), and no further.
+        EXPECT_LT(std::abs(chip->y + chip->height / 2 - c.pointer.second), std::max(shown.height(), 180) + 120)
+            << chip->y;
+        EXPECT_EQ(whole.stop(), 0);
+        server.signal(SIGTERM);
+        server.wait();
     }
 }
 
