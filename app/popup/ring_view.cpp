@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/base/monotonic_clock.h"
+#include "app/look/centred_line.h"
 #include "app/look/color_mix.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
@@ -49,6 +50,10 @@ void desaturate(QImage& image, double saturation) {
 }
 
 QFont badgeFont() { return uiFont(8.55, QFont::Bold); }
+
+// The counts on agents' faces whose badges are kept measured and laid out:
+// a few agents', each as it changes.
+constexpr size_t kKeptCounts = 8;
 
 // Frames a second of the ring's faces, small faces all.
 constexpr double kFaceRate = 30;
@@ -459,9 +464,13 @@ void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLa
 }
 
 // The count on an agent's face, about `centre`; its ring reaches 0.8 past the box.
-QSizeF RingView::badgeSize(const DialEntry& entry) {
+QSizeF RingView::badgeSize(const DialEntry& entry) const {
+    // Measured once for each count: measuring lays the digits out again.
+    const auto kept = badgeSizes_.find(entry.count);
+    if (kept != badgeSizes_.end()) return kept->second;
+    if (badgeSizes_.size() >= kKeptCounts) badgeSizes_.clear();
     const double digits = QFontMetricsF(badgeFont()).horizontalAdvance(QString::number(entry.count));
-    return {std::max(14.4, digits + 2 * 4.05), 14.4};
+    return badgeSizes_[entry.count] = {std::max(14.4, digits + 2 * 4.05), 14.4};
 }
 
 void RingView::paintBadge(QPainter& painter, const DialEntry& entry, QPointF centre) const {
@@ -472,7 +481,16 @@ void RingView::paintBadge(QPainter& painter, const DialEntry& entry, QPointF cen
     painter.drawPath(continuousRoundedRect(badge, 7.2));
     painter.setFont(badgeFont());
     painter.setPen(Qt::white);
-    painter.drawText(badge, Qt::AlignCenter, QString::number(entry.count));
+    badgeLine(QString::number(entry.count), painter).draw(painter, badge);
+}
+
+const CentredLine& RingView::badgeLine(const QString& count, const QPainter& painter) const {
+    const auto kept = std::find_if(badgeLines_.begin(), badgeLines_.end(),
+                                   [&](const CentredLine& line) { return line.drawsAs(count, painter); });
+    if (kept != badgeLines_.end()) return *kept;
+    // The oldest goes.
+    if (badgeLines_.size() >= kKeptCounts) badgeLines_.erase(badgeLines_.begin());
+    return badgeLines_.emplace_back(count, painter);
 }
 
 const QImage& RingView::badgePicture(const DialEntry& entry) {

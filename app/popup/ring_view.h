@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/kit/animator.h"
+#include "app/look/centred_line.h"
 #include "app/look/kept_pictures.h"
 #include "app/mascot/mascot.h"
 #include "app/popup/dial_entry.h"
@@ -99,8 +100,10 @@ private:
     // A translucent colour as it shows over the bar's fill, made opaque.
     QColor overBar(const QColor& color) const;
     const QImage& glowPicture(const QColor& tint);
-    static QSizeF badgeSize(const quillaro::app::DialEntry& entry);
+    QSizeF badgeSize(const quillaro::app::DialEntry& entry) const;
     void paintBadge(QPainter& painter, const quillaro::app::DialEntry& entry, QPointF centre) const;
+    // The digits of `count` laid out as `painter` lays them out, kept from frame to frame.
+    const quillaro::app::CentredLine& badgeLine(const QString& count, const QPainter& painter) const;
     const QImage& badgePicture(const quillaro::app::DialEntry& entry);
     void updateMotion();
     void updateLifts();
@@ -120,6 +123,8 @@ private:
     KeptPictures<std::tuple<double, int, qreal>> tracks_;         // extent, scheme, ratio
     KeptPictures<std::tuple<QRgb, qreal>> glows_;                 // tint at full strength, ratio
     KeptPictures<std::tuple<int, QRgb, int, qreal>> badges_;      // count, tint, scheme, ratio
+    mutable std::vector<quillaro::app::CentredLine> badgeLines_;
+    mutable std::map<int, QSizeF> badgeSizes_;  // by count
     std::map<QString, AnimatedValue> lifts_;  // by entry id
     std::optional<int> actionsIndex_;
     QSizeF actionsSize_;
