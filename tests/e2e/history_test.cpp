@@ -164,93 +164,48 @@ TEST_F(HistoryTest, ACopiedFolderKeepsEveryChatAndAQuitLeavesThemInTheFile) {
 }
 
 // Three chats and a quit; a start and two more, in the journal; then
-// another program removes the journal, or puts a file in its place by
-// rename() as a folder kept in step does, and four more chats come: a kill
-// 5 s later loses none of the nine. An older copy of the journal says
-// nothing; another program's file is kept aside, and the host says where.
-TEST_F(HistoryTest, AJournalRemovedOrReplacedUnderTheHostLosesNoChat) {
+// another program removes the journal or sessions.json, or puts a file in
+// the journal's place by rename() as a folder kept in step does. Whether
+// four more chats come or nothing happens after (the host notices the change
+// without a save to make), a kill 5 s later loses no chat. An older copy of
+// the journal says nothing; another program's file is kept aside, and the
+// host says where. So too for the journal a start read after a kill.
+TEST_F(HistoryTest, AJournalOrFileRemovedOrReplacedUnderTheHostLosesNoChat) {
     const std::string keptNotice =
         R"({"notice":"Another program replaced the chats' journal, so Quillaro set that file aside as )"
         R"(~/.local/share/quillaro/sessions.journal.bad"})";
-    struct Case {
-        const char* name;
-        std::function<void()> change;
-        bool keptAside;
-    };
-    const fs::path placed = paths.appSupport() / "placed";
-    auto putInPlace = [&](const std::string& text) {
-        writeTextFile(placed, text);
-        ASSERT_EQ(std::rename(placed.c_str(), journal().c_str()), 0);
-    };
-    const Case cases[] = {
-        {"removed", [&] { fs::remove(journal()); }, false},
-        {"a copy in its place", [&] { putInPlace(readTextFile(journal())); }, false},
-        {"another file in its place",
-         [&] { putInPlace(readTextFile(journal()) + R"({"key":{"agent":"codex","id":"elsewhere"}})" "\n"); }, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove_all(paths.appSupport());
-        auto host = startHost();
-        for (const char* id : {"c1", "c2", "c3"}) prompt(id, "first round");
-        quit(*host);
-        host = startHost();
-        for (const char* id : {"c4", "c5"}) prompt(id, "second round");
-        for (const char* id : {"c4", "c5"}) ASSERT_TRUE(soonOnDisk(std::string("\"") + id + "\""));
-        c.change();
-        const std::string placedText = fs::exists(journal()) ? readTextFile(journal()) : "";
-        for (const char* id : {"c6", "c7", "c8", "c9"}) prompt(id, "third round");
-        ::sleep(5);
-        host->send("sessions\n");
-        const auto first = host->readLine(20);
-        if (c.keptAside) EXPECT_EQ(first, keptNotice);
-        else EXPECT_EQ(first.value_or("").substr(0, 1), "[") << "a notice with nothing kept aside";
-        host->signal(SIGKILL);
-        (void)host->exitCode();
-
-        host = startHost();
-        EXPECT_EQ(chatCount(*host), 9u);
-        quit(*host);
-        EXPECT_EQ(chatsInFileAlone(paths.sessionsFile()).size(), 9u);
-        const fs::path bad = paths.appSupport() / "sessions.journal.bad";
-        EXPECT_EQ(fs::exists(bad), c.keptAside);
-        if (c.keptAside) EXPECT_EQ(readTextFile(bad), placedText);
-    }
-}
-
-// The same with nothing after the change: the host notices it without a
-// save to make, so a kill a few seconds later still loses none of the
-// chats that only the journal held, nor, with sessions.json removed, those
-// that only the file held. So too for the journal a start read after a kill.
-TEST_F(HistoryTest, AJournalOrFileRemovedOrReplacedWhileNothingHappensLosesNoChat) {
-    const std::string keptNotice =
-        R"({"notice":"Another program replaced the chats' journal, so Quillaro set that file aside as )"
-        R"(~/.local/share/quillaro/sessions.journal.bad"})";
-    struct Case {
-        const char* name;
-        std::function<void()> change;
-        bool keptAside = false;
-        bool killedBefore = false;  // the journal is the one a start read
-    };
     const fs::path placed = paths.appSupport() / "placed";
     auto putInPlace = [&](const std::string& text) {
         writeTextFile(placed, text);
         ASSERT_EQ(std::rename(placed.c_str(), journal().c_str()), 0);
     };
     auto removeJournal = [&] { fs::remove(journal()); };
-    const Case cases[] = {
-        {"the journal removed", removeJournal},
-        {"a copy of the journal in its place", [&] { putInPlace(readTextFile(journal())); }},
-        {"another file in the journal's place",
-         [&] { putInPlace(readTextFile(journal()) + R"({"key":{"agent":"codex","id":"elsewhere"}})" "\n"); }, true},
-        {"sessions.json removed", [&] { fs::remove(paths.sessionsFile()); }},
-        {"the journal read after a kill removed", removeJournal, false, true},
+    auto copyJournal = [&] { putInPlace(readTextFile(journal())); };
+    auto anotherJournal = [&] {
+        putInPlace(readTextFile(journal()) + R"({"key":{"agent":"codex","id":"elsewhere"}})" "\n");
     };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool moreChats;  // four more chats come after the change
+        bool keptAside = false;
+        bool killedBefore = false;  // the journal is the one a start read
+    };
+    const Case cases[] = {
+        {"the journal removed, then more chats", removeJournal, true},
+        {"a copy of the journal in its place, then more chats", copyJournal, true},
+        {"another file in the journal's place, then more chats", anotherJournal, true, true},
+        {"the journal removed", removeJournal, false},
+        {"a copy of the journal in its place", copyJournal, false},
+        {"another file in the journal's place", anotherJournal, false, true},
+        {"sessions.json removed", [&] { fs::remove(paths.sessionsFile()); }, false},
+        {"the journal read after a kill removed", removeJournal, false, false, true},
+    };
+    const std::vector<std::string> firstTwoRounds = {"c1", "c2", "c3", "c4", "c5"};
     auto fileHoldsEveryChat = [&] {
         const std::string text = fs::exists(paths.sessionsFile()) ? readTextFile(paths.sessionsFile()) : "";
-        for (const char* id : {"c1", "c2", "c3", "c4", "c5"})
-            if (text.find(std::string("\"") + id + "\"") == std::string::npos) return false;
-        return true;
+        return std::all_of(firstTwoRounds.begin(), firstTwoRounds.end(),
+                           [&](const std::string& id) { return text.find('"' + id + '"') != std::string::npos; });
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,10 +224,16 @@ TEST_F(HistoryTest, AJournalOrFileRemovedOrReplacedWhileNothingHappensLosesNoCha
         ASSERT_FALSE(fileHoldsEveryChat()) << "the second round is in the journal alone";
         c.change();
         const std::string placedText = fs::exists(journal()) ? readTextFile(journal()) : "";
-        // The file is written whole first, then a new journal follows it.
-        EXPECT_TRUE(eventually(
-            [&] { return fileHoldsEveryChat() && fs::exists(journal()) && readTextFile(journal()) != placedText; }, 5))
-            << "not written whole";
+        if (c.moreChats) {
+            for (const char* id : {"c6", "c7", "c8", "c9"}) prompt(id, "third round");
+            ::sleep(5);
+        } else {
+            // The file is written whole first, then a new journal follows it.
+            EXPECT_TRUE(eventually(
+                [&] { return fileHoldsEveryChat() && fs::exists(journal()) && readTextFile(journal()) != placedText; },
+                5))
+                << "not written whole";
+        }
         host->send("sessions\n");
         const auto first = host->readLine(20);
         if (c.keptAside) EXPECT_EQ(first, keptNotice);
@@ -280,13 +241,16 @@ TEST_F(HistoryTest, AJournalOrFileRemovedOrReplacedWhileNothingHappensLosesNoCha
         host->signal(SIGKILL);
         (void)host->exitCode();
 
+        const size_t chats = c.moreChats ? 9 : 5;
         host = startHost();
-        EXPECT_EQ(chatCount(*host), 5u);
+        EXPECT_EQ(chatCount(*host), chats);
         quit(*host);
-        EXPECT_EQ(chatsInFileAlone(paths.sessionsFile()).size(), 5u);
+        EXPECT_EQ(chatsInFileAlone(paths.sessionsFile()).size(), chats);
         const fs::path bad = paths.appSupport() / "sessions.journal.bad";
         EXPECT_EQ(fs::exists(bad), c.keptAside);
-        if (c.keptAside) EXPECT_EQ(readTextFile(bad), placedText);
+        if (c.keptAside) {
+            EXPECT_EQ(readTextFile(bad), placedText);
+        }
     }
 }
 
