@@ -236,8 +236,11 @@ TEST_F(HistoryTest, AJournalOrFileRemovedOrReplacedUnderTheHostLosesNoChat) {
         }
         host->send("sessions\n");
         const auto first = host->readLine(20);
-        if (c.keptAside) EXPECT_EQ(first, keptNotice);
-        else EXPECT_EQ(first.value_or("").substr(0, 1), "[") << "a notice with nothing kept aside";
+        if (c.keptAside) {
+            EXPECT_EQ(first, keptNotice);
+        } else {
+            EXPECT_EQ(first.value_or("").substr(0, 1), "[") << "a notice with nothing kept aside";
+        }
         host->signal(SIGKILL);
         (void)host->exitCode();
 
