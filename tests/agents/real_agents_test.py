@@ -320,11 +320,15 @@ class RealAgents(unittest.TestCase):
                          "the turn's end does not list both sub-agents as running")
         time.sleep(1)
         self.assertEqual(len(asked("end")), 0, "a request was let go at the turn's end")
-        for allowed in (1, 2):
-            # The popup goes once it has nothing more to show; the shortcut opens it again.
-            self.assertTrue(eventually(lambda: not visible_window("Quillaro"), 20))
-            self.assertIsNone(self.quillaro.allow_from_the_popup(chip=False))
-            self.assertTrue(eventually(lambda: len(asked("end")) == allowed, 30), f"allow {allowed} reached no helper")
+        self.assertIsNone(self.quillaro.allow_from_the_popup(chip=False))
+        self.assertTrue(eventually(lambda: len(asked("end")) == 1, 30), "the first allow reached no helper")
+        # The popup stays on the chat, which asks again (the same command): one more Return
+        # after a look answers it.
+        time.sleep(1)
+        self.assertTrue(visible_window("Quillaro"), "the popup went while the chat still asked")
+        self.assertEqual(len(asked("end")), 1)
+        xdotool("key", "Return")
+        self.assertTrue(eventually(lambda: len(asked("end")) == 2, 30), "the second allow reached no helper")
         self.assertTrue(all('"allow"' in h["stdout"] for h in asked("end")), asked("end"))
         target = run / "proj" / "out.txt"
         self.assertTrue(eventually(lambda: target.exists() and target.read_text() == "hello\nhello\n", 30),
