@@ -37,6 +37,14 @@ constexpr double kOverrun = 0.4;       // the ring stretches this far past eithe
 constexpr double kSnapAfter = 0.13;
 constexpr double kSnapAfterEnd = 0.02;
 
+// Whether `chat` needs the user for more than the request `answered` showed:
+// the store may not say yet that it was answered, and a chat may ask again
+// at once (another of its sub-agents, maybe for the same command).
+bool needsYouBeyond(const Session& chat, const Session& answered) {
+    if (!app::needsYou(chat.status)) return false;
+    return chat.id != answered.id || (chat.requestID && chat.requestID != answered.requestID);
+}
+
 }  // namespace
 
 PopupModel::PopupModel(Ports ports, QObject* parent)
@@ -388,8 +396,8 @@ void PopupModel::setBarShown(bool shown) {
 void PopupModel::updateSight() {
     std::optional<RequestSight::Request> shown;
     if (barShown_) {
-        if (const auto chat = permission()) shown = RequestSight::Request::of(*chat);
-        else if (const auto chat = replyRequest()) shown = RequestSight::Request::of(*chat);
+        if (const auto asking = permission()) shown = RequestSight::Request::of(*asking);
+        else if (const auto waiting = replyRequest()) shown = RequestSight::Request::of(*waiting);
     }
     sight_.show(shown, ports_.clock.now());
 }
@@ -582,7 +590,7 @@ void PopupModel::submit() {
             ++pops_;
             settle();
             // A reply to a chat that waited for it answers it: the popup goes on to the next.
-            if (chat.status == SessionStatus::waitingReply) afterAnswer(chat.id);
+            if (chat.status == SessionStatus::waitingReply) afterAnswer(chat);
             emit changed();
         }
         return;
@@ -740,7 +748,7 @@ void PopupModel::answer(bool allow) {
     confirm_.disarm();
     playUnlessMuted(sound(allow ? Kind::success : Kind::tick), 0.5f);
     ports_.controller.decide(chat->id, allow);
-    afterAnswer(chat->id);
+    afterAnswer(*chat);
     emit changed();
 }
 
@@ -753,7 +761,7 @@ void PopupModel::shakeButton() {
         }));
 }
 
-void PopupModel::afterAnswer(std::optional<UUID> answered) {
+void PopupModel::afterAnswer(const Session& answered) {
     pending_.push_back(ports_.scheduler.after(kFollowUpAfter, [this, answered] {
         // A message the user has begun meanwhile keeps its chat, and the popup.
         if (heldChat()) return;
@@ -761,10 +769,9 @@ void PopupModel::afterAnswer(std::optional<UUID> answered) {
         for (size_t i = 0; i < list.size(); ++i) {
             // An agent entry stands for each of its chats: it may still show the
             // answered one, or the store may not say yet that it was answered.
-            const auto next = list[i].isAgent ? nextOfAgent(list[i].agent, answered)
-                              : app::needsYou(list[i].target.status) && list[i].target.id != answered
-                                  ? std::optional(list[i].target)
-                                  : std::nullopt;
+            const auto next = list[i].isAgent                            ? nextOfAgent(list[i].agent, answered)
+                              : needsYouBeyond(list[i].target, answered) ? std::optional(list[i].target)
+                                                                         : std::nullopt;
             if (!next) continue;
             go(static_cast<int>(i));
             preferredChat_ = next->id;
@@ -776,10 +783,9 @@ void PopupModel::afterAnswer(std::optional<UUID> answered) {
     }));
 }
 
-std::optional<Session> PopupModel::nextOfAgent(Agent agent, const std::optional<UUID>& answered) const {
-    const auto found = std::find_if(chats_.begin(), chats_.end(), [&](const Session& s) {
-        return s.agent == agent && app::needsYou(s.status) && s.id != answered;
-    });
+std::optional<Session> PopupModel::nextOfAgent(Agent agent, const Session& answered) const {
+    const auto found = std::find_if(chats_.begin(), chats_.end(),
+                                    [&](const Session& s) { return s.agent == agent && needsYouBeyond(s, answered); });
     return found == chats_.end() ? std::nullopt : std::optional(*found);
 }
 
@@ -788,7 +794,7 @@ void PopupModel::sendQuickReply(const QString& text) {
     if (!chat) return;
     playUnlessMuted(sound(Kind::snap), 0.45f);
     ports_.controller.reply(chat->id, text);
-    afterAnswer(chat->id);
+    afterAnswer(*chat);
 }
 
 // ---- Chat actions ----

@@ -285,10 +285,12 @@ private:
     void showOpenedOn();
     void changeLevel(const std::function<void()>& body);
     void setPos(double pos);
-    // 0.3 s after `answered` was answered: the next chat that needs the user, or closed.
-    void afterAnswer(std::optional<UUID> answered);
-    // The first chat of `agent` that needs the user, `answered` apart.
-    std::optional<Session> nextOfAgent(Agent agent, const std::optional<UUID>& answered) const;
+    // 0.3 s after the request `answered` showed was answered: the next chat
+    // that needs the user (the same one, when another of its requests
+    // waits), or closed.
+    void afterAnswer(const Session& answered);
+    // The first chat of `agent` that needs the user, the request answered apart.
+    std::optional<Session> nextOfAgent(Agent agent, const Session& answered) const;
     // Tells the sight what the bar shows now.
     void updateSight();
     void shakeButton();

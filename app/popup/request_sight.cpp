@@ -3,7 +3,7 @@
 namespace quillaro::app {
 
 RequestSight::Request RequestSight::Request::of(const Session& chat) {
-    Request request{chat.id, chat.status, {}, {}, {}};
+    Request request{chat.id, chat.requestID, chat.status, {}, {}, {}};
     if (chat.status == SessionStatus::needsPermission) {
         request.command = chat.command;
         request.title = chat.requestTitle;

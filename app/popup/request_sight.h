@@ -25,9 +25,10 @@ public:
     // a user's pause before pressing Return on purpose.
     static constexpr double kLook = 0.5;
 
-    // One request: the same chat asking the same thing.
+    // One request: the same held request of the same chat, asking the same thing.
     struct Request {
         UUID chat;
+        std::optional<UUID> id;
         SessionStatus status = SessionStatus::needsPermission;
         std::optional<QString> command;
         std::optional<QString> title;

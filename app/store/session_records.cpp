@@ -117,6 +117,7 @@ Session viewRecord(const quillaro::Session& chat, SessionStatus shown, const UUI
     record.projectPath = text(chat.projectPath);
     record.lastActive = chat.lastActivityAt;
     record.replyHeld = reply != nullptr;
+    if (const PendingRequest* held = permission ? permission : reply) record.requestID = held->id;
     retimeRecord(record, chat, shown, context);
     return record;
 }

@@ -127,6 +127,10 @@ struct Session {
     QColor tint;
     int startedMinutesAgo = 0;         // never negative
     std::optional<QString> command;    // what a waiting permission request asks to run
+    // The held request the chat shows: its permission's, else its wait for a
+    // reply. Two requests asking the same thing (two sub-agents, one
+    // command) differ by it.
+    std::optional<UUID> requestID;
     bool commandIsShell = false;       // `command` is a shell command line (risk is assessed)
     // What the agent says that command is for; never part of `command`.
     std::optional<QString> commandDescription;

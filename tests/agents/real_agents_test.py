@@ -276,6 +276,18 @@ class RealAgents(unittest.TestCase):
         self.assertTrue(chat, "the chat does not say the user allowed it")
         self.assertFalse(any(e["text"].startswith("Answered in") for e in chat["timeline"]))
 
+    def allow_both_from_the_popup(self, asked):
+        """Two requests of one chat, each of a sub-agent asking for the same command: the shortcut
+        opens the popup on the first and Return allows it; the popup stays on the chat, which asks
+        again, and one more Return after a look allows the second."""
+        self.assertIsNone(self.quillaro.allow_from_the_popup(chip=False))
+        self.assertTrue(eventually(lambda: len(asked("end")) == 1, 30), "the first allow reached no helper")
+        time.sleep(1)
+        self.assertTrue(visible_window("Quillaro"), "the popup went while the chat still asked")
+        self.assertEqual(len(asked("end")), 1)
+        xdotool("key", "Return")
+        self.assertTrue(eventually(lambda: len(asked("end")) == 2, 30), "the second allow reached no helper")
+
     def test_two_sub_agents_running_one_command_each_get_their_own_answer(self):
         drivers = self.sub_agent_drivers()
         run = self.runs / "run-claude"
@@ -291,11 +303,7 @@ class RealAgents(unittest.TestCase):
         self.assertTrue(eventually(lambda: len(asked("start")) == 2, 90), "the two requests did not both come")
         time.sleep(1)
         self.assertEqual(asked("end"), [], "a request was let go unanswered")
-        for allowed in (1, 2):
-            # The popup goes once it has nothing more to show; the shortcut opens it again.
-            self.assertTrue(eventually(lambda: not visible_window("Quillaro"), 20))
-            self.assertIsNone(self.quillaro.allow_from_the_popup(chip=False))
-            self.assertTrue(eventually(lambda: len(asked("end")) == allowed, 30), f"allow {allowed} reached no helper")
+        self.allow_both_from_the_popup(asked)
         thread.join(300)
         out, result = box["result"]
         self.assertTrue(all('"allow"' in h["stdout"] for h in asked("end")), asked("end"))
@@ -320,11 +328,7 @@ class RealAgents(unittest.TestCase):
                          "the turn's end does not list both sub-agents as running")
         time.sleep(1)
         self.assertEqual(len(asked("end")), 0, "a request was let go at the turn's end")
-        for allowed in (1, 2):
-            # The popup goes once it has nothing more to show; the shortcut opens it again.
-            self.assertTrue(eventually(lambda: not visible_window("Quillaro"), 20))
-            self.assertIsNone(self.quillaro.allow_from_the_popup(chip=False))
-            self.assertTrue(eventually(lambda: len(asked("end")) == allowed, 30), f"allow {allowed} reached no helper")
+        self.allow_both_from_the_popup(asked)
         self.assertTrue(all('"allow"' in h["stdout"] for h in asked("end")), asked("end"))
         target = run / "proj" / "out.txt"
         self.assertTrue(eventually(lambda: target.exists() and target.read_text() == "hello\nhello\n", 30),

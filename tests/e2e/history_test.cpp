@@ -234,10 +234,13 @@ TEST_F(HistoryTest, AJournalOrFileRemovedOrReplacedUnderTheHostLosesNoChat) {
                 5))
                 << "not written whole";
         }
-        host->send("sessions\n");
-        const auto first = host->readLine(20);
-        if (c.keptAside) EXPECT_EQ(first, keptNotice);
-        else EXPECT_EQ(first.value_or("").substr(0, 1), "[") << "a notice with nothing kept aside";
+        // The notice follows the save that kept the file aside; nothing else is said unasked.
+        if (c.keptAside) {
+            EXPECT_EQ(host->readLine(20), keptNotice);
+        } else {
+            host->send("sessions\n");
+            EXPECT_EQ(host->readLine(20).value_or("").substr(0, 1), "[") << "a notice with nothing kept aside";
+        }
         host->signal(SIGKILL);
         (void)host->exitCode();
 

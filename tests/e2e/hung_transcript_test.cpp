@@ -84,9 +84,9 @@ protected:
             for (const JSONValue& chat : *list->arrayValue()) {
                 const JSONValue* key = chat.get("key");
                 const JSONValue* chatId = key ? key->get("id") : nullptr;
-                const JSONValue* state = chat.get("status");
-                if (chatId && chatId->stringValue() && *chatId->stringValue() == id && state && state->stringValue())
-                    return *state->stringValue();
+                const JSONValue* status = chat.get("status");
+                if (chatId && chatId->stringValue() && *chatId->stringValue() == id && status && status->stringValue())
+                    return *status->stringValue();
             }
             return "absent";
         }

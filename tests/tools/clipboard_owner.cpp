@@ -27,7 +27,7 @@ constexpr size_t kPiece = 256 * 1024;
 
 xcb_atom_t atom(xcb_connection_t* x, const std::string& name) {
     auto* reply = xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(name.size()), name.c_str()), nullptr);
-    const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return found;
 }

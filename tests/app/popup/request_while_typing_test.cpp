@@ -186,6 +186,40 @@ TEST_F(RequestWhileTyping, AReplyGoesOnToTheNextChatThatWaits) {
     }
 }
 
+// Two sub-agents of one chat ask for the same command: after the first is
+// allowed the popup stays on the chat, whose second request takes its own
+// look before a key answers it; a chat that asks nothing more is left.
+TEST_F(RequestWhileTyping, AChatThatAsksAgainKeepsThePopupAndItsNextRequestIsSeenOnItsOwn) {
+    Session asking = permissionChat(Agent::claude, "npm test");
+    asking.requestID = UUID::random();
+    open({asking});
+    clock.advance(RequestSight::kLook);
+    press(Qt::Key_Return);
+    ASSERT_EQ(controller.decisions.size(), 1u);
+    Session again = asking;
+    again.requestID = UUID::random();
+    arrives(again);
+    scheduler.advance(PopupModel::kFollowUpAfter);
+    EXPECT_TRUE(controller.dismissals.empty());
+    ASSERT_TRUE(model.permission());
+    EXPECT_EQ(model.permission()->requestID, again.requestID);
+    press(Qt::Key_Return);
+    EXPECT_EQ(controller.decisions.size(), 1u) << "the second request answered unseen";
+    clock.advance(RequestSight::kLook);
+    press(Qt::Key_Return);
+    EXPECT_EQ(controller.decisions, (std::vector<std::pair<UUID, bool>>(2, {asking.id, true})));
+
+    // The store still shows the request answered at the follow-up: it is not asked again.
+    controller.decisions.clear();
+    Session once = permissionChat(Agent::codex, "cargo test");
+    once.requestID = UUID::random();
+    open({once});
+    clock.advance(RequestSight::kLook);
+    press(Qt::Key_Return);
+    scheduler.advance(PopupModel::kFollowUpAfter);
+    EXPECT_EQ(controller.dismissals, std::vector<bool>{true});
+}
+
 // A message begun before the follow-up keeps its chat and the popup.
 TEST_F(RequestWhileTyping, AMessageBegunMeanwhileKeepsItsChat) {
     Session a = replyChat(Agent::claude), b = replyChat(Agent::codex);

@@ -775,7 +775,9 @@ TEST_F(SessionPersistenceTest, TheFileOrJournalRemovedOrReplacedIsToldOnceUntilS
             EXPECT_FALSE(persistence->takeDisplaced()) << "told again";
             persistence->saveRecords(store.chats());
             EXPECT_FALSE(persistence->takeDisplaced());
-            if (c.displaced) EXPECT_EQ(fileAlone(file), snapshotInOrder(store)) << "not written whole";
+            if (c.displaced) {
+                EXPECT_EQ(fileAlone(file), snapshotInOrder(store)) << "not written whole";
+            }
             std::filesystem::remove(journal);
             EXPECT_TRUE(persistence->takeDisplaced()) << "the next change untold";
         }

@@ -88,8 +88,9 @@ protected:
             for (const qreal ratio : {1.0, 2.0})
                 EXPECT_TRUE(showsWhole(row->field(), ratio, placeholder)) << state.name << " at " << ratio;
             // Squeezed by chips, on one line.
-            if (model.pasted() || !model.attachments().isEmpty())
+            if (model.pasted() || !model.attachments().isEmpty()) {
                 EXPECT_FALSE(row->field().shownPlaceholder().contains(u'\n')) << state.name;
+            }
         }
         const QString name = QStringLiteral("popup_%1_%2")
                                  .arg(QLatin1String(state.name))
