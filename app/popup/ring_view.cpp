@@ -303,10 +303,10 @@ void RingView::paintEvent(QPaintEvent* event) {
         shown.push_back(*it);
         if (area.intersects(faceBounds(*it))) faced.push_back(*it);
     }
-    const std::vector<QImage> faces = drawFaces(faced, painter.device()->devicePixelRatioF(), now);
+    const std::vector<FacePicture> faces = drawFaces(faced, painter.deviceTransform(), now);
     size_t face = 0;
     for (const RingLayoutItem& it : shown) {
-        const QImage* drawn = face < faced.size() && faced[face].index == it.index ? &faces[face++] : nullptr;
+        const FacePicture* drawn = face < faced.size() && faced[face].index == it.index ? &faces[face++] : nullptr;
         paintEntry(painter, entries_[size_t(it.index)], it, drawn, area, cut);
     }
 }
@@ -320,7 +320,7 @@ QRect RingView::entryBounds(const RingLayoutItem& item) const {
     return bounds.toAlignedRect().united(cardBounds(item, QMarginsF(12, 12, 12, 12)));
 }
 
-void RingView::paintEntry(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, const QImage* face,
+void RingView::paintEntry(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, const FacePicture* face,
                           const QRegion& area, bool cut) {
     if (!cut || item.visibility >= 1) {
         if (face) paintFace(painter, entry, item, *face);
@@ -333,11 +333,19 @@ void RingView::paintEntry(QPainter& painter, const DialEntry& entry, const RingL
     }
     const QRect bounds = entryBounds(item) & rect();
     if (!area.intersects(bounds)) return;
-    QImage layer = clearPicture(bounds.size(), painter.device()->devicePixelRatioF());
+    // On the device's own pixels, a whole number of them from the window's
+    // corner: its face lands on them as one drawn straight does.
+    const QTransform toDevice = painter.deviceTransform();
+    const QRect onDevice = toDevice.mapRect(QRectF(bounds)).toAlignedRect();
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    QImage layer(onDevice.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    layer.setDevicePixelRatio(ratio);  // kept pictures are chosen by it
     {
         QPainter p(&layer);
         p.setRenderHints(painter.renderHints());
-        p.translate(-bounds.topLeft());
+        p.setTransform(toDevice * QTransform::fromTranslate(-onDevice.left(), -onDevice.top()) *
+                       QTransform::fromScale(1 / ratio, 1 / ratio));
         RingLayoutItem whole = item;
         whole.visibility = 1;
         // A face outside the area painted again is left as it is.
@@ -347,14 +355,25 @@ void RingView::paintEntry(QPainter& painter, const DialEntry& entry, const RingL
         p.setOpacity(1 - item.visibility);
         p.fillRect(bounds, theme_.barFill());
     }
-    painter.drawImage(bounds.topLeft(), layer);
+    layer.setDevicePixelRatio(1);
+    painter.save();
+    painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
+    painter.drawImage(onDevice.topLeft(), layer);
+    painter.restore();
 }
 
-std::vector<QImage> RingView::drawFaces(const std::vector<RingLayoutItem>& items, qreal ratio, double now) {
+QTransform RingView::facePlace(const RingLayoutItem& item) {
+    const double side = faceSide(item);
+    return QTransform::fromTranslate(-side / 2, -side / 2) * QTransform::fromScale(item.scale, item.scale) *
+           QTransform::fromTranslate(item.centre.x(), item.centre.y() - item.rise);
+}
+
+std::vector<RingView::FacePicture> RingView::drawFaces(const std::vector<RingLayoutItem>& items,
+                                                       const QTransform& toDevice, double now) {
     struct Face {
         MascotFrame frame;
         double side;
-        qreal ratio;
+        DevicePlace place;
         double saturation;
     };
     std::vector<Face> faces;
@@ -367,22 +386,21 @@ std::vector<QImage> RingView::drawFaces(const std::vector<RingLayoutItem>& items
         MascotTimeline& tl = timelines_.try_emplace(entry.id, entry.mood).first->second;
         tl.setFixedAnimation(it.lift ? std::optional(AvatarAnimation::playful) : std::nullopt, now);
         faces.push_back({liveFrame(*sources_.player, tl, look, now, sources_.gate->reduceMotion()), faceSide(it),
-                         ratio * it.scale, it.saturation});
+                         devicePlace(facePlace(it) * toDevice, QPointF()), it.saturation});
     }
-    std::vector<QImage> pictures(faces.size());
+    std::vector<FacePicture> pictures(faces.size());
     const auto draw = [&] {
         for (size_t k = 0; k < faces.size(); ++k) {
             const Face& face = faces[k];
-            const int pixels = int(std::ceil(face.side * face.ratio));
-            QImage& picture = pictures[k];
-            picture = QImage(QSize(pixels, pixels), QImage::Format_ARGB32_Premultiplied);
-            picture.setDevicePixelRatio(face.ratio);
-            picture.fill(Qt::transparent);
-            QPainter p(&picture);
+            FacePicture& drawn = pictures[k];
+            drawn.place = face.place;
+            drawn.picture = devicePicture(face.place, QSizeF(face.side, face.side));
+            QPainter p(&drawn.picture);
             p.setRenderHint(QPainter::Antialiasing);
+            standAtCorner(p, face.place);
             paintMascot(p, QSizeF(face.side, face.side), layout_, face.frame);
             p.end();
-            desaturate(picture, face.saturation);
+            desaturate(drawn.picture, face.saturation);
         }
     };
     // Each face's fills are many spans, which Qt fans out over its pool's
@@ -410,7 +428,8 @@ const QImage& RingView::glowPicture(const QColor& tint) {
     });
 }
 
-void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, const QImage& face) {
+void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item,
+                         const FacePicture& face) {
     const auto* it = &item;
     painter.save();
     painter.setOpacity(it->visibility);
@@ -437,8 +456,7 @@ void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLa
     }
 
     const double side = faceSide(item);
-    if (turning) drawInBands(painter, QRectF(QPointF(-side / 2, -side / 2), face.deviceIndependentSize()), face);
-    else painter.drawImage(QPointF(-side / 2, -side / 2), face);
+    drawAtDevicePlace(painter, face.picture, face.place, QPointF(-side / 2, -side / 2));
     painter.setRenderHint(QPainter::Antialiasing);
 
     painter.setPen(Qt::NoPen);

@@ -19,6 +19,7 @@
 
 #include "app/kit/animator.h"
 #include "app/look/centred_line.h"
+#include "app/look/device_place.h"
 #include "app/look/kept_pictures.h"
 #include "app/mascot/mascot.h"
 #include "app/popup/dial_entry.h"
@@ -69,8 +70,17 @@ private:
     };
     CardBox cardBox(const RingLayoutItem& item, int index) const;
     std::optional<RingLayoutItem> itemAt(int index) const;
-    // The pictures of the faces of `items`, drawn at once.
-    std::vector<QImage> drawFaces(const std::vector<RingLayoutItem>& items, qreal ratio, double now);
+    // A face drawn for where it lands on the device.
+    struct FacePicture {
+        QImage picture;
+        DevicePlace place;
+    };
+    // The pictures of the faces of `items`, drawn at once for a painter
+    // whose transform to its device is `toDevice`.
+    std::vector<FacePicture> drawFaces(const std::vector<RingLayoutItem>& items, const QTransform& toDevice,
+                                       double now);
+    // From a face's own coordinates, its corner at the origin, to the ring's.
+    static QTransform facePlace(const RingLayoutItem& item);
     // The mascot overflows the face's frame by 5 % on each side.
     static double faceSide(const RingLayoutItem& item) { return 1.1 * item.size; }
     // Where an entry's face is drawn, and where all the faces are: all that their motion changes.
@@ -83,7 +93,7 @@ private:
     // The card's box with `room` round it, as the card is turned.
     QRect cardBounds(const RingLayoutItem& item, const QMarginsF& room) const;
     void paintFace(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
-                   const QImage& face);
+                   const FacePicture& face);
     // Without `texts`, its box alone.
     void paintCard(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item, bool texts,
                    bool cut);
@@ -91,7 +101,7 @@ private:
     // `area`. In a cut window (no compositor) an entry that fades is drawn
     // whole and taken that far towards the bar's fill.
     void paintEntry(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
-                    const QImage* face, const QRegion& area, bool cut);
+                    const FacePicture* face, const QRegion& area, bool cut);
     // All an entry draws, in the ring's coordinates.
     QRect entryBounds(const RingLayoutItem& item) const;
     // Between whole positions the ring is turning: its track, glows and cards
