@@ -11,9 +11,12 @@
 #include <QCoreApplication>
 #include <QtTest/QTest>
 
+#include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/kit/wrapping_field.h"
 #include "app/platform/linux/x11_window_system.h"
@@ -67,12 +70,30 @@ protected:
         // What was asked to be painted again by then is painted first, as it would be a moment later.
         QCoreApplication::sendPostedEvents();
         const QRect frame = window.geometry();
-        const QImage shown = testing::screenPicture(frame);
+        const QImage shown = shownOnScreen(frame);
         const QRegion cut = testing::serverShape(xcb_window_t(window.winId()));
         window.repaint();
         if (testing::serverShape(xcb_window_t(window.winId())) != cut)
             return ::testing::AssertionFailure() << "the cut changed when the whole window was painted again";
-        return testing::samePixels(shown, testing::screenPicture(frame), "the whole window painted again");
+        return testing::samePixels(shown, shownOnScreen(frame), "the whole window painted again");
+    }
+
+    // The screen over `frame` once it shows the frame last painted. A
+    // compositor puts a frame on the screen a moment after it is painted, in
+    // a process of its own: the screen is read until it stays as it is,
+    // while this program paints nothing more.
+    static QImage shownOnScreen(const QRect& frame) {
+        if (!testing::withCompositor()) return testing::screenPicture(frame);
+        xcb_connection_t* connection = testing::x11Connection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));  // all sent, all done
+        QImage shown = testing::screenPicture(frame);
+        for (int still = 0, look = 0; still < 2 && look < 100; ++look) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            QImage now = testing::screenPicture(frame);
+            still = now == shown ? still + 1 : 0;
+            shown = std::move(now);
+        }
+        return shown;
     }
 
     // The display's own, which cuts the window manager's frame with the window.
