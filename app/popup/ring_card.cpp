@@ -115,8 +115,16 @@ double RingCard::titleHeight(double c) {
 
 void RingCard::paint(QPainter& painter, const DialEntry& entry, const QRectF& card, double c, const SpotTheme& theme,
                      bool texts) {
+    paintBox(painter, card, c, theme);
+    if (texts) paintTexts(painter, entry, card, c, theme);
+}
+
+void RingCard::paintBox(QPainter& painter, const QRectF& card, double c, const SpotTheme& theme) {
     if (c > 0) drawBox(painter, card, c, theme);
-    if (!texts) return;
+}
+
+void RingCard::paintTexts(QPainter& painter, const DialEntry& entry, const QRectF& card, double c,
+                          const SpotTheme& theme) {
     const QFont font = titleFont(c);
     const double titleLine = QFontMetricsF(font).height();
     const QPointF text(card.left() + kTextInset, card.top() + padding);

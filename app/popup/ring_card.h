@@ -42,6 +42,10 @@ public:
     // without `texts`, its box alone (for a frame that repaints only beside them).
     static void paint(QPainter& painter, const DialEntry& entry, const QRectF& card, double closeness,
                       const SpotTheme& theme, bool texts = true);
+    // Its box alone (nothing away from the selection), and its texts alone.
+    static void paintBox(QPainter& painter, const QRectF& card, double closeness, const SpotTheme& theme);
+    static void paintTexts(QPainter& painter, const DialEntry& entry, const QRectF& card, double closeness,
+                           const SpotTheme& theme);
     // The same card from the kept pictures of `entry` (built on first use);
     // only for a card of the ring's own width, without an actions row.
     void paintMoving(QPainter& painter, const DialEntry& entry, const QRectF& card, double closeness,

@@ -94,6 +94,9 @@ void RingView::setEntries(std::vector<DialEntry> entries) {
     timelines_ = std::move(kept);
     entries_ = std::move(entries);
     card_.keepOnly(entries_);
+    std::erase_if(resting_, [&](const auto& resting) {
+        return std::none_of(entries_.begin(), entries_.end(), [&](const DialEntry& e) { return e.id == resting.first; });
+    });
     updateLifts();
     updateMotion();
     update();
@@ -311,6 +314,37 @@ void RingView::paintEvent(QPaintEvent* event) {
     }
 }
 
+RingView::RestingKey RingView::restingKey(const DialEntry& entry, const RingLayoutItem& item, bool cut) const {
+    return {item,
+            entry.tint.rgba(),
+            entry.count,
+            entry.needing,
+            entry.status,
+            entry.isAgent,
+            RingLayout::title(entry),
+            RingLayout::caption(entry, theme_),
+            cardBox(item, item.index).rect,
+            int(theme_.scheme),
+            cut};
+}
+
+void RingView::paintRestingCard(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, bool cut,
+                                RestingEntry& resting) {
+    // Away from the selection a card has its title's plate and no box; at the
+    // selection, its box and no plate: the box goes beneath the kept texts.
+    const CardBox box = cardBox(item, item.index);
+    painter.save();
+    painter.setOpacity(item.visibility);
+    painter.setTransform(cardPlace(item), true);
+    RingCard::paintBox(painter, box.rect, item.closeness, theme_);
+    resting.texts.paint(painter, restingKey(entry, item, cut), box.rect.marginsAdded(QMarginsF(12, 12, 12, 12)),
+                        [&](QPainter& p) {
+                            card_.paintHalo(p, entry, box.rect, item.closeness, theme_, cut);
+                            RingCard::paintTexts(p, entry, box.rect, item.closeness, theme_);
+                        });
+    painter.restore();
+}
+
 QRect RingView::entryBounds(const RingLayoutItem& item) const {
     // The face with its dot and badge, lifted and bumped.
     const double reach = item.size * item.scale;
@@ -322,7 +356,30 @@ QRect RingView::entryBounds(const RingLayoutItem& item) const {
 
 void RingView::paintEntry(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, const FacePicture* face,
                           const QRegion& area, bool cut) {
-    if (!cut || item.visibility >= 1) {
+    // At rest (a card at or away from the selection, none on its way) all but
+    // the faces stays as it is from frame to frame.
+    const bool resting = !turning() && (item.closeness == 0 || item.closeness == 1);
+    const bool faded = cut && item.visibility < 1;
+    if (resting && faded) {
+        paintFadedAtRest(painter, entry, item, face, area);
+        return;
+    }
+    if (resting) {
+        RestingEntry& kept = resting_[entry.id];
+        // (The glow is drawn straight: its faint colours, kept in a picture of
+        // their own, would come out coarser.)
+        if (face) {
+            paintGlowBehind(painter, entry, item);
+            paintFacePicture(painter, item, *face);
+        }
+        if (area.intersects(faceBounds(item)))
+            kept.marks.paint(painter, restingKey(entry, item, cut), faceBounds(item),
+                             [&](QPainter& p) { paintMarks(p, entry, item); });
+        if (area.intersects(cardBounds(item, QMarginsF(13, 13, 13, 13))))
+            paintRestingCard(painter, entry, item, cut, kept);
+        return;
+    }
+    if (!faded) {
         if (face) paintFace(painter, entry, item, *face);
         // The box's shadow reaches as far as its kept picture's room. The texts and a
         // back card's halo start a little inside its leading edge (where the face
@@ -360,6 +417,35 @@ void RingView::paintEntry(QPainter& painter, const DialEntry& entry, const RingL
     painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
     painter.drawImage(onDevice.topLeft(), layer);
     painter.restore();
+}
+
+void RingView::paintFadedAtRest(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item,
+                                const FacePicture* face, const QRegion& area) {
+    // Drawn whole and taken as far towards the bar's fill as it fades, as
+    // one picture would be: the face on its own, then all the rest over it.
+    RingLayoutItem whole = item;
+    whole.visibility = 1;
+    const double towardsBar = 1 - item.visibility;
+    const auto fade = [&](QPainter& p, const QRectF& over) {
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        p.setOpacity(towardsBar);
+        p.fillRect(over, theme_.barFill());
+    };
+    if (face) {
+        FacePicture fadedFace{face->picture.copy(), face->place};
+        {
+            QPainter p(&fadedFace.picture);
+            fade(p, fadedFace.picture.rect());
+        }
+        paintFacePicture(painter, whole, fadedFace);
+    }
+    const QRect bounds = entryBounds(item);
+    if (!area.intersects(bounds)) return;
+    resting_[entry.id].faded.paint(painter, restingKey(entry, item, true), bounds, [&](QPainter& p) {
+        paintMarks(p, entry, whole);
+        paintCard(p, entry, whole, true, true);
+        fade(p, QRectF(bounds).adjusted(-2, -2, 2, 2));
+    });
 }
 
 QTransform RingView::facePlace(const RingLayoutItem& item) {
@@ -428,38 +514,51 @@ const QImage& RingView::glowPicture(const QColor& tint) {
     });
 }
 
+void RingView::standAtFace(QPainter& painter, const RingLayoutItem& item) {
+    painter.setOpacity(item.visibility);
+    painter.translate(item.centre - QPointF(0, item.rise));
+    painter.scale(item.scale, item.scale);
+    painter.setPen(Qt::NoPen);
+}
+
 void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item,
                          const FacePicture& face) {
-    const auto* it = &item;
-    painter.save();
-    painter.setOpacity(it->visibility);
-    painter.translate(it->centre - QPointF(0, it->rise));
-    painter.scale(it->scale, it->scale);
-    const double size = it->size;
+    paintGlowBehind(painter, entry, item);
+    paintFacePicture(painter, item, face);
+    paintMarks(painter, entry, item);
+}
 
-    const bool turning = this->turning();
-    if (turning) {
-        // Turned and scaled pictures: antialiased, they would be cut into
-        // many small spans, each fanned out over threads.
+void RingView::paintGlowBehind(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item) {
+    if (item.glowOpacity <= 0) return;
+    painter.save();
+    standAtFace(painter, item);
+    const double radius = 0.85 * item.size;
+    if (turning()) {
+        // A turned and scaled picture: antialiased, it would be cut into many
+        // small spans, each fanned out over threads.
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(item.visibility * item.glowOpacity);
+        drawInBands(painter, QRectF(-radius, -radius, 2 * radius, 2 * radius), glowPicture(entry.tint));
+    } else {
+        paintGlow(painter, fadedBy(entry.tint, item.glowOpacity), radius);
     }
-    if (it->glowOpacity > 0) {
-        const double radius = 0.85 * size;
-        if (turning) {
-            painter.setOpacity(it->visibility * it->glowOpacity);
-            drawInBands(painter, QRectF(-radius, -radius, 2 * radius, 2 * radius), glowPicture(entry.tint));
-            painter.setOpacity(it->visibility);
-        } else {
-            paintGlow(painter, fadedBy(entry.tint, it->glowOpacity), radius);
-        }
-    }
+    painter.restore();
+}
 
+void RingView::paintFacePicture(QPainter& painter, const RingLayoutItem& item, const FacePicture& face) {
+    painter.save();
+    standAtFace(painter, item);
     const double side = faceSide(item);
     drawAtDevicePlace(painter, face.picture, face.place, QPointF(-side / 2, -side / 2));
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.restore();
+}
 
-    painter.setPen(Qt::NoPen);
+void RingView::paintMarks(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item) {
+    painter.save();
+    standAtFace(painter, item);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double size = item.size;
     if (RingLayout::urgent(entry)) {
         const QPointF at(0.34 * size, -0.34 * size);
         painter.setBrush(theme_.barFill());
@@ -469,10 +568,12 @@ void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLa
     }
     if (entry.isAgent) {
         const QPointF at(0.36 * size, 0.36 * size);
-        if (!turning) {
+        if (!turning()) {
             paintBadge(painter, entry, at);
         } else {
+            // Scaled from a picture: antialiased, it would be cut into many small spans.
             painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
             const QImage& badge = badgePicture(entry);
             const QSizeF shown = badge.deviceIndependentSize();
             drawInBands(painter, QRectF(at - QPointF(shown.width(), shown.height()) / 2, shown), badge);

@@ -20,6 +20,7 @@
 #include "app/kit/animator.h"
 #include "app/look/centred_line.h"
 #include "app/look/device_place.h"
+#include "app/look/kept_drawing.h"
 #include "app/look/kept_pictures.h"
 #include "app/mascot/mascot.h"
 #include "app/popup/dial_entry.h"
@@ -92,8 +93,14 @@ private:
     static QTransform cardPlace(const RingLayoutItem& item);
     // The card's box with `room` round it, as the card is turned.
     QRect cardBounds(const RingLayoutItem& item, const QMarginsF& room) const;
+    // An entry's face with its glow behind it and its dot and badge on it.
     void paintFace(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
                    const FacePicture& face);
+    // The painter moved to the face's centre, at its scale and the entry's opacity.
+    static void standAtFace(QPainter& painter, const RingLayoutItem& item);
+    void paintGlowBehind(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item);
+    static void paintFacePicture(QPainter& painter, const RingLayoutItem& item, const FacePicture& face);
+    void paintMarks(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item);
     // Without `texts`, its box alone.
     void paintCard(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item, bool texts,
                    bool cut);
@@ -118,6 +125,36 @@ private:
     void updateMotion();
     void updateLifts();
 
+    // What an entry at rest draws beside its moving face (its dot and its
+    // badge, its card's texts), kept while it stays the same.
+    struct RestingKey {
+        RingLayoutItem item;
+        QRgb tint = 0;
+        int count = 0;
+        int needing = 0;
+        quillaro::app::SessionStatus status{};
+        bool isAgent = false;
+        QString title;
+        std::vector<RingLayout::CaptionPiece> caption;
+        QRectF box;
+        int scheme = 0;
+        bool cut = false;
+        bool operator==(const RestingKey&) const = default;
+    };
+    RestingKey restingKey(const quillaro::app::DialEntry& entry, const RingLayoutItem& item, bool cut) const;
+    struct RestingEntry {
+        KeptDrawing<RestingKey> marks;
+        KeptDrawing<RestingKey> texts;
+        KeptDrawing<RestingKey> faded;  // in a cut window, fading in or out
+    };
+    // An entry at rest in a cut window, part way in: without a compositor
+    // no fading shows, and it is taken towards the bar's fill instead.
+    void paintFadedAtRest(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
+                          const FacePicture* face, const QRegion& area);
+    // Its box straight, as the card's picture may not be kept whole (its shadow would come out fainter).
+    void paintRestingCard(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
+                          bool cut, RestingEntry& resting);
+
     Mascot::Sources sources_;
     MascotArt::Layout layout_;
     Animator animator_;
@@ -129,6 +166,7 @@ private:
     double pop_ = 0;
     quillaro::app::SpotTheme theme_;
     quillaro::app::RingCard card_;
+    std::map<QString, RestingEntry> resting_;  // by entry id
     // Pictures of what a turning ring draws scaled and turned.
     KeptPictures<std::tuple<double, int, qreal>> tracks_;         // extent, scheme, ratio
     KeptPictures<std::tuple<QRgb, qreal>> glows_;                 // tint at full strength, ratio
