@@ -1,8 +1,12 @@
 #include "app/mascot/mascot_art.h"
 
+#include "app/look/continuous_corners.h"
+
 #include "app/mascot/life_motion.h"
 #include "app/mascot/path_arcs.h"
 
+#include <QPainterPathStroker>
+#include <QPen>
 #include <QTransform>
 
 #include <algorithm>
@@ -68,6 +72,8 @@ Layout layout(const AvatarDefinition& definition) {
     Layout out;
     out.primary = definition.body.primary;
     out.body = bodyPath(out.primary);
+    // As a pen of that width strokes it, kept to the body.
+    out.rim = QPainterPathStroker(QPen(Qt::black, kRimWidth)).createStroke(out.body).intersected(out.body);
     const double minY = out.body.boundingRect().top();
     double top = minY;
     out.capsules.reserve(definition.body.nodes.size());
@@ -75,7 +81,10 @@ Layout layout(const AvatarDefinition& definition) {
         // Every capsule's lower edge lies 12 units below the top of the body.
         const double centerY = minY + 12 - node.surface.height / 2;
         top = std::min(top, centerY - node.surface.height / 2);
-        out.capsules.push_back({node, centerY});
+        const double w = node.surface.width, h = node.surface.height;
+        const QPainterPath shape = continuousCapsule(QRectF(-w / 2, -h / 2, w, h));
+        out.capsules.push_back(
+            {node, centerY, shape, QPainterPathStroker(QPen(Qt::black, kOutlineWidth)).createStroke(shape)});
     }
     out.bottom = out.primary.height / 2;
     out.k = 100 / std::max(out.primary.width, out.bottom - top);

@@ -23,7 +23,14 @@ namespace MascotArt {
 struct Capsule {
     quillaro::AvatarDefinition::Node node;
     double centerY = 0;
+    // About its own centre: its shape, and the outline of its line.
+    QPainterPath shape;
+    QPainterPath outline;
 };
+
+// The widths of the capsules' outline and of the body's rim.
+inline constexpr double kOutlineWidth = 5;
+inline constexpr double kRimWidth = 9;
 
 // How a figure is fitted into 100 units: scaled by `k` about its middle.
 struct Fit {
@@ -34,6 +41,10 @@ struct Fit {
 struct Layout {
     quillaro::AvatarDefinition::Primary primary;  // W = width, H = height
     QPainterPath body;
+    // The inner half of the body's rim, the line along its edge. This and the
+    // capsules' outlines are made once: a line is outlined anew each time it
+    // is stroked, on every frame of a live face.
+    QPainterPath rim;
     std::vector<Capsule> capsules;  // one per node, in order
     double k = 1;                   // maps the figure's larger extent to 100 units
     double centerY = 0;             // vertical middle of body and capsules

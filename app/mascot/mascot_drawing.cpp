@@ -64,15 +64,14 @@ void paintMascot(QPainter& painter, const QSizeF& size, const MascotArt::Layout&
 
     // Capsules first, behind the body.
     for (const auto& item : layout.capsules) {
-        const double sw = item.node.surface.width, sh = item.node.surface.height;
+        const double sh = item.node.surface.height;
         painter.save();
         painter.translate(MascotArt::nodeX(item.node) - shift / 2, item.centerY);
         QLinearGradient fill(0, -sh / 2, 0, sh / 2);
         fill.setColorAt(0, top);
         fill.setColorAt(1, bottom);
-        const QPainterPath shape = capsule(sw, sh);
-        painter.fillPath(shape, fill);
-        if (frame.outlineAlpha > 0) painter.strokePath(shape, QPen(withAlpha(frame.outlineColor, frame.outlineAlpha), 5));
+        painter.fillPath(item.shape, fill);
+        if (frame.outlineAlpha > 0) painter.fillPath(item.outline, withAlpha(frame.outlineColor, frame.outlineAlpha));
         painter.restore();
     }
 
@@ -81,21 +80,18 @@ void paintMascot(QPainter& painter, const QSizeF& size, const MascotArt::Layout&
     bodyFill.setColorAt(1, bottom);
     painter.fillPath(layout.body, bodyFill);
 
-    // Sheen and rim stay inside the body: the clip keeps the inner half of the rim's line.
-    painter.save();
-    painter.setClipPath(layout.body, Qt::IntersectClip);
+    // Sheen and rim stay inside the body.
     QRadialGradient sheen(QPointF(-0.18 * w, -0.22 * h), 0.7 * w);
     sheen.setColorAt(0, withAlpha(Qt::white, frame.paint.sheen));
     sheen.setColorAt(1, withAlpha(Qt::white, 0));
-    painter.fillRect(QRectF(-w, -h, 2 * w, 2 * h), sheen);
+    painter.fillPath(layout.body, sheen);
     if (frame.rimAlpha > 0) {
         QLinearGradient rim(-0.2 * w, -h / 2, 0.2 * w, h / 2);
         rim.setColorAt(0, withAlpha(frame.rimColor, frame.rimAlpha));
         rim.setColorAt(0.5, withAlpha(frame.rimColor, 0.35 * frame.rimAlpha));
         rim.setColorAt(0.9, withAlpha(frame.rimColor, 0));
-        painter.strokePath(layout.body, QPen(QBrush(rim), 9));
+        painter.fillPath(layout.rim, rim);
     }
-    painter.restore();
 
     // Eyes over the body, not clipped.
     const double raise = 0.14 * h - 1.4 * pose.head.x;
