@@ -14,7 +14,6 @@
 #include <memory>
 
 #include "app/base/first_frame_gate.h"
-#include "app/platform/linux/x11_frame_shape.h"
 #include "app/platform/linux/x11_frames.h"
 #include "app/platform/linux/x11_input_band.h"
 #include "app/platform/linux/x11_properties.h"
@@ -74,7 +73,10 @@ X11WindowSystem::X11WindowSystem() {
     connection_ = x11->connection();
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     const auto* shape = xcb_get_extension_data(connection_, &xcb_shape_id);
-    if (shape && shape->present) shapeEvent_ = shape->first_event;
+    if (shape && shape->present) {
+        shapeEvent_ = shape->first_event;
+        frameShape_.emplace(connection_, root_);
+    }
     // Of the first screen, whose root the windows live in.
     compositorSelection_ = atom("_NET_WM_CM_S0");
     windowManagerSelection_ = atom("WM_S0");
@@ -243,6 +245,7 @@ bool X11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
     auto* event = static_cast<xcb_generic_event_t*>(message);
     // A click on a window's band goes on to the window as its own.
     if (X11InputBand::handOver(event)) return true;
+    if (frameShape_) frameShape_->seen(*event);
     const uint8_t type = event->response_type & 0x7f;
     if (xfixesEvent_ && type == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
         const auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
@@ -292,7 +295,7 @@ bool X11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
 void X11WindowSystem::setShape(QWidget& window, const QRegion& region) {
     QWindow* handle = window.windowHandle();
     if (!handle) return;
-    if (connection_ && shapeEvent_) setShapeWithFrames(connection_, root_, *handle, region);
+    if (frameShape_) frameShape_->set(*handle, region);
     else handle->setMask(region);
 }
 

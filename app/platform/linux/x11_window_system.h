@@ -14,8 +14,10 @@
 #include <QWidget>
 
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "app/platform/linux/x11_frame_shape.h"
 #include "app/platform/window_system.h"
 
 struct xcb_connection_t;
@@ -84,6 +86,7 @@ private:
     xcb_connection_t* connection_ = nullptr;
     uint32_t root_ = 0;
     uint8_t shapeEvent_ = 0;
+    std::optional<X11FrameShape> frameShape_;  // while the display cuts windows to shapes
     uint8_t xfixesEvent_ = 0;  // 0: the compositor's selection is not followed
     uint32_t compositorSelection_ = 0;
     uint32_t windowManagerSelection_ = 0;
