@@ -11,7 +11,8 @@ namespace quillaro::app {
 namespace {
 
 bool upright(const QTransform& toDevice) {
-    return toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && qFuzzyCompare(toDevice.m11(), toDevice.m22());
+    return toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 &&
+           qFuzzyCompare(toDevice.m11(), toDevice.m22());
 }
 
 }  // namespace

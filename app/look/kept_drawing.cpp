@@ -7,9 +7,8 @@
 namespace quillaro::app::kept_drawing {
 
 bool keepable(const QPainter& painter) {
-    const QTransform toDevice = painter.deviceTransform();
-    return toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m11() == toDevice.m22() &&
-           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    return painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+           painter.deviceTransform().isInvertible();
 }
 
 QRect deviceArea(const QPainter& painter, const QRectF& bounds) {

@@ -19,8 +19,8 @@ class QPainter;
 namespace quillaro::app {
 
 namespace kept_drawing {
-// Whether a drawing through `painter` can be kept: upright at one scale,
-// laid over what is there.
+// Whether a drawing through `painter` can be kept: laid over what is there
+// (turned or not: the picture is drawn turned, as the device shows it).
 bool keepable(const QPainter& painter);
 // What `draw` draws through `painter`, within `bounds` (the painter's
 // coordinates), on a picture of the device pixels `area` covers: the

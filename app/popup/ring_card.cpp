@@ -37,6 +37,17 @@ double restCloseness(double c) { return c > 0.5 ? 1 : 0; }
 
 QFont captionFont() { return uiFont(9.5, QFont::Medium); }
 
+// A font's line height, measured once for each font: the cards' boxes are
+// laid out on every frame of the ring.
+double lineHeight(const QFont& font) {
+    thread_local std::map<QString, double> measured;
+    const QString key = font.key();
+    const auto kept = measured.find(key);
+    if (kept != measured.end()) return kept->second;
+    if (measured.size() >= 16) measured.clear();
+    return measured[key] = QFontMetricsF(font).height();
+}
+
 void drawBox(QPainter& painter, const QRectF& card, double c, const SpotTheme& theme) {
     const QPainterPath shape = continuousRoundedRect(card, 9.9);
     paintBlurredShadow(painter, shape, fadedBy(theme.shadowColor(), 0.5 * c), 4.5, {0, 1.8});
@@ -105,12 +116,12 @@ QImage haloPicture(const QImage& title, const QColor& plate) {
 QFont RingCard::titleFont(double c) { return uiFont(titleSize(c), c > 0.5 ? QFont::DemiBold : QFont::Medium); }
 
 double RingCard::captionLine() {
-    return std::max(10.8, std::ceil(QFontMetricsF(captionFont()).height()));
+    return std::max(10.8, std::ceil(lineHeight(captionFont())));
 }
 
 double RingCard::titleHeight(double c) {
     const double rest = restCloseness(c);
-    return QFontMetricsF(titleFont(rest)).height() * titleSize(c) / titleSize(rest);
+    return lineHeight(titleFont(rest)) * titleSize(c) / titleSize(rest);
 }
 
 void RingCard::paint(QPainter& painter, const DialEntry& entry, const QRectF& card, double c, const SpotTheme& theme,
@@ -126,7 +137,7 @@ void RingCard::paintBox(QPainter& painter, const QRectF& card, double c, const S
 void RingCard::paintTexts(QPainter& painter, const DialEntry& entry, const QRectF& card, double c,
                           const SpotTheme& theme) {
     const QFont font = titleFont(c);
-    const double titleLine = QFontMetricsF(font).height();
+    const double titleLine = lineHeight(font);
     const QPointF text(card.left() + kTextInset, card.top() + padding);
     drawTitle(painter, entry, QRectF(text, QSizeF(kTextWidth, titleLine)), font, theme);
     const double captionHeight = captionLine() * c;

@@ -40,6 +40,7 @@ void desaturate(QImage& image, double saturation) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = line[x];
+            if (qAlpha(p) == 0) continue;  // most of a face's picture: clear stays clear
             const double g = 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p);
             const auto mix = [&](int c) {
                 return std::clamp(int(std::lround(g + saturation * (c - g))), 0, qAlpha(p));
@@ -95,7 +96,8 @@ void RingView::setEntries(std::vector<DialEntry> entries) {
     entries_ = std::move(entries);
     card_.keepOnly(entries_);
     std::erase_if(resting_, [&](const auto& resting) {
-        return std::none_of(entries_.begin(), entries_.end(), [&](const DialEntry& e) { return e.id == resting.first; });
+        const auto shown = [&](const DialEntry& e) { return e.id == resting.first; };
+        return std::none_of(entries_.begin(), entries_.end(), shown);
     });
     updateLifts();
     updateMotion();
@@ -329,7 +331,7 @@ RingView::RestingKey RingView::restingKey(const DialEntry& entry, const RingLayo
 }
 
 void RingView::paintRestingCard(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, bool cut,
-                                RestingEntry& resting) {
+                                const RestingKey& key, RestingEntry& resting) {
     // Away from the selection a card has its title's plate and no box; at the
     // selection, its box and no plate: the box goes beneath the kept texts.
     const CardBox box = cardBox(item, item.index);
@@ -337,7 +339,7 @@ void RingView::paintRestingCard(QPainter& painter, const DialEntry& entry, const
     painter.setOpacity(item.visibility);
     painter.setTransform(cardPlace(item), true);
     RingCard::paintBox(painter, box.rect, item.closeness, theme_);
-    resting.texts.paint(painter, restingKey(entry, item, cut), box.rect.marginsAdded(QMarginsF(12, 12, 12, 12)),
+    resting.texts.paint(painter, key, box.rect.marginsAdded(QMarginsF(12, 12, 12, 12)),
                         [&](QPainter& p) {
                             card_.paintHalo(p, entry, box.rect, item.closeness, theme_, cut);
                             RingCard::paintTexts(p, entry, box.rect, item.closeness, theme_);
@@ -354,8 +356,8 @@ QRect RingView::entryBounds(const RingLayoutItem& item) const {
     return bounds.toAlignedRect().united(cardBounds(item, QMarginsF(12, 12, 12, 12)));
 }
 
-void RingView::paintEntry(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, const FacePicture* face,
-                          const QRegion& area, bool cut) {
+void RingView::paintEntry(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item,
+                          const FacePicture* face, const QRegion& area, bool cut) {
     // At rest (a card at or away from the selection, none on its way) all but
     // the faces stays as it is from frame to frame.
     const bool resting = !turning() && (item.closeness == 0 || item.closeness == 1);
@@ -366,6 +368,7 @@ void RingView::paintEntry(QPainter& painter, const DialEntry& entry, const RingL
     }
     if (resting) {
         RestingEntry& kept = resting_[entry.id];
+        const RestingKey key = restingKey(entry, item, cut);
         // (The glow is drawn straight: its faint colours, kept in a picture of
         // their own, would come out coarser.)
         if (face) {
@@ -373,10 +376,10 @@ void RingView::paintEntry(QPainter& painter, const DialEntry& entry, const RingL
             paintFacePicture(painter, item, *face);
         }
         if (area.intersects(faceBounds(item)))
-            kept.marks.paint(painter, restingKey(entry, item, cut), faceBounds(item),
+            kept.marks.paint(painter, key, faceBounds(item),
                              [&](QPainter& p) { paintMarks(p, entry, item); });
         if (area.intersects(cardBounds(item, QMarginsF(13, 13, 13, 13))))
-            paintRestingCard(painter, entry, item, cut, kept);
+            paintRestingCard(painter, entry, item, cut, key, kept);
         return;
     }
     if (!faded) {

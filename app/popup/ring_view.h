@@ -153,7 +153,7 @@ private:
                           const FacePicture* face, const QRegion& area);
     // Its box straight, as the card's picture may not be kept whole (its shadow would come out fainter).
     void paintRestingCard(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
-                          bool cut, RestingEntry& resting);
+                          bool cut, const RestingKey& key, RestingEntry& resting);
 
     Mascot::Sources sources_;
     MascotArt::Layout layout_;
