@@ -375,9 +375,12 @@ void RingView::paintEntry(QPainter& painter, const DialEntry& entry, const RingL
             paintGlowBehind(painter, entry, item);
             paintFacePicture(painter, item, *face);
         }
-        if (area.intersects(faceBounds(item)))
-            kept.marks.paint(painter, key, faceBounds(item),
-                             [&](QPainter& p) { paintMarks(p, entry, item); });
+        // The count's digits are drawn straight over the kept badge: text is
+        // smoothed otherwise over the clear of a picture than over the face.
+        if (area.intersects(faceBounds(item))) {
+            kept.marks.paint(painter, key, faceBounds(item), [&](QPainter& p) { paintMarks(p, entry, item, false); });
+            paintBadgeDigits(painter, entry, item);
+        }
         if (area.intersects(cardBounds(item, QMarginsF(13, 13, 13, 13))))
             paintRestingCard(painter, entry, item, cut, key, kept);
         return;
@@ -557,7 +560,7 @@ void RingView::paintFacePicture(QPainter& painter, const RingLayoutItem& item, c
     painter.restore();
 }
 
-void RingView::paintMarks(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item) {
+void RingView::paintMarks(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, bool digits) {
     painter.save();
     standAtFace(painter, item);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -572,7 +575,7 @@ void RingView::paintMarks(QPainter& painter, const DialEntry& entry, const RingL
     if (entry.isAgent) {
         const QPointF at(0.36 * size, 0.36 * size);
         if (!turning()) {
-            paintBadge(painter, entry, at);
+            paintBadge(painter, entry, at, digits);
         } else {
             // Scaled from a picture: antialiased, it would be cut into many small spans.
             painter.setRenderHint(QPainter::Antialiasing, false);
@@ -595,12 +598,27 @@ QSizeF RingView::badgeSize(const DialEntry& entry) const {
     return badgeSizes_[entry.count] = {std::max(14.4, digits + 2 * 4.05), 14.4};
 }
 
-void RingView::paintBadge(QPainter& painter, const DialEntry& entry, QPointF centre) const {
+void RingView::paintBadge(QPainter& painter, const DialEntry& entry, QPointF centre, bool digits) const {
     const QSizeF size = badgeSize(entry);
     const QRectF badge(centre - QPointF(size.width(), size.height()) / 2, size);
     painter.setPen(QPen(theme_.barFill(), 1.6));
     painter.setBrush(entry.tint);
     painter.drawPath(continuousRoundedRect(badge, 7.2));
+    if (digits) paintDigits(painter, entry, badge);
+}
+
+void RingView::paintBadgeDigits(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item) const {
+    if (!entry.isAgent) return;
+    painter.save();
+    standAtFace(painter, item);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(0.36 * item.size, 0.36 * item.size);
+    const QSizeF size = badgeSize(entry);
+    paintDigits(painter, entry, QRectF(centre - QPointF(size.width(), size.height()) / 2, size));
+    painter.restore();
+}
+
+void RingView::paintDigits(QPainter& painter, const DialEntry& entry, const QRectF& badge) const {
     painter.setFont(badgeFont());
     painter.setPen(Qt::white);
     badgeLine(QString::number(entry.count), painter).draw(painter, badge);
@@ -620,7 +638,7 @@ const QImage& RingView::badgePicture(const DialEntry& entry) {
     const qreal ratio = devicePixelRatioF() * 1.5;
     const QSizeF size = badgeSize(entry) + QSizeF(4, 4);  // room for the ring and a clear edge
     return badges_.get({entry.count, entry.tint.rgba(), int(theme_.scheme), ratio}, size, ratio, [&](QPainter& p) {
-        paintBadge(p, entry, QPointF(size.width(), size.height()) / 2);
+        paintBadge(p, entry, QPointF(size.width(), size.height()) / 2, true);
     });
 }
 

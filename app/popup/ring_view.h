@@ -100,7 +100,10 @@ private:
     static void standAtFace(QPainter& painter, const RingLayoutItem& item);
     void paintGlowBehind(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item);
     static void paintFacePicture(QPainter& painter, const RingLayoutItem& item, const FacePicture& face);
-    void paintMarks(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item);
+    // Its dot and its count's badge, with or without the count's digits.
+    void paintMarks(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
+                    bool digits = true);
+    void paintBadgeDigits(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item) const;
     // Without `texts`, its box alone.
     void paintCard(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item, bool texts,
                    bool cut);
@@ -118,7 +121,8 @@ private:
     QColor overBar(const QColor& color) const;
     const QImage& glowPicture(const QColor& tint);
     QSizeF badgeSize(const quillaro::app::DialEntry& entry) const;
-    void paintBadge(QPainter& painter, const quillaro::app::DialEntry& entry, QPointF centre) const;
+    void paintBadge(QPainter& painter, const quillaro::app::DialEntry& entry, QPointF centre, bool digits) const;
+    void paintDigits(QPainter& painter, const quillaro::app::DialEntry& entry, const QRectF& badge) const;
     // The digits of `count` laid out as `painter` lays them out, kept from frame to frame.
     const quillaro::app::CentredLine& badgeLine(const QString& count, const QPainter& painter) const;
     const QImage& badgePicture(const quillaro::app::DialEntry& entry);
