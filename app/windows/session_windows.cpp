@@ -1,6 +1,7 @@
 #include "app/windows/session_windows.h"
 
 #include "app/kit/first_place.h"
+#include "app/windows/shown_once_drawn.h"
 #include "app/windows/window_placement.h"
 
 namespace quillaro::app {
@@ -40,7 +41,7 @@ bool SessionWindows::open(const UUID& chat, const QRectF& from, bool keyboard) {
     // window's input hint as it maps it (i3) would otherwise only offer it
     // the focus, which Qt leaves unanswered, and keep it active without keys.
     if (keyboard) window->setPermitsKeyboard(true);
-    window->show();
+    showOnceDrawn(*window);
     window->raise();
     takeKeyboard(*window);
     panels_[chat] = window;

@@ -21,6 +21,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/attachments/attachment_launcher.h"
@@ -244,6 +247,41 @@ TEST_F(WindowsOnX11, APinnedPopupStaysAndEscapeClosesIt) {
     EXPECT_TRUE(eventually([&] {
         return xdotool({"key", "Escape"}) && QTest::qWaitFor([&] { return !windows->popupVisible(); }, 500);
     }));
+}
+
+// Under a compositor a window shows the moment it maps, drawn or not: a
+// chat's window maps see-through, as the display tells a compositor, and
+// comes up once its first frame is drawn, so no black card stands where it
+// opens.
+TEST_F(WindowsOnX11, AChatsWindowMapsSeeThroughAndComesUpOnceDrawn) {
+    model->store().toggleDemo();
+    ASSERT_TRUE(eventually([&] { return !model->store().sessions().empty(); }));
+    const UUID chat = model->store().sessions().front().id;
+    xcb_connection_t* connection = testing::x11Connection();
+    const char* const atomName = "_NET_WM_WINDOW_OPACITY";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(atomName)), atomName),
+                              nullptr),
+        &std::free);
+    ASSERT_TRUE(atom);
+    const auto opacity = [&](QWidget& window) -> std::optional<uint32_t> {
+        const xcb_atom_t name = atom->atom;
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(connection,
+                                   xcb_get_property(connection, 0, xcb_window_t(window.winId()), name,
+                                                    XCB_ATOM_CARDINAL, 0, 1),
+                                   nullptr),
+            &std::free);
+        if (!reply || xcb_get_property_value_length(reply.get()) != 4) return std::nullopt;
+        return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    };
+    windows->openSessionWindow(chat, QRectF());
+    CursorPanel* window = windows->sessionWindow(chat);
+    ASSERT_TRUE(window && window->isVisible());
+    EXPECT_EQ(opacity(*window), 0u) << "mapped before anything was drawn";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // Whole once drawn.
+    EXPECT_TRUE(eventually([&] { return opacity(*window).value_or(0xffffffffu) == 0xffffffffu; }));
 }
 
 TEST_F(WindowsOnX11, AChipClickOpensThePopup) {
