@@ -398,31 +398,16 @@ void RingView::paintEntry(QPainter& painter, const DialEntry& entry, const RingL
     if (!area.intersects(bounds)) return;
     // On the device's own pixels, a whole number of them from the window's
     // corner: its face lands on them as one drawn straight does.
-    const QTransform toDevice = painter.deviceTransform();
-    const QRect onDevice = toDevice.mapRect(QRectF(bounds)).toAlignedRect();
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    QImage layer(onDevice.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    layer.setDevicePixelRatio(ratio);  // kept pictures are chosen by it
-    {
-        QPainter p(&layer);
-        p.setRenderHints(painter.renderHints());
-        p.setTransform(toDevice * QTransform::fromTranslate(-onDevice.left(), -onDevice.top()) *
-                       QTransform::fromScale(1 / ratio, 1 / ratio));
-        RingLayoutItem whole = item;
-        whole.visibility = 1;
+    const QRect onDevice = painter.deviceTransform().mapRect(QRectF(bounds)).toAlignedRect();
+    RingLayoutItem whole = item;
+    whole.visibility = 1;
+    const QImage layer = kept_drawing::drawn(painter, onDevice, [&](QPainter& p) {
         // A face outside the area painted again is left as it is.
         if (face) paintFace(p, entry, whole, *face);
         paintCard(p, entry, whole, true, cut);
-        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        p.setOpacity(1 - item.visibility);
-        p.fillRect(bounds, theme_.barFill());
-    }
-    layer.setDevicePixelRatio(1);
-    painter.save();
-    painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
-    painter.drawImage(onDevice.topLeft(), layer);
-    painter.restore();
+        fadeTowardsBar(p, bounds, 1 - item.visibility);
+    });
+    kept_drawing::copy(painter, onDevice, layer);
 }
 
 void RingView::paintFadedAtRest(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item,
@@ -432,16 +417,11 @@ void RingView::paintFadedAtRest(QPainter& painter, const DialEntry& entry, const
     RingLayoutItem whole = item;
     whole.visibility = 1;
     const double towardsBar = 1 - item.visibility;
-    const auto fade = [&](QPainter& p, const QRectF& over) {
-        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        p.setOpacity(towardsBar);
-        p.fillRect(over, theme_.barFill());
-    };
     if (face) {
         FacePicture fadedFace{face->picture.copy(), face->place};
         {
             QPainter p(&fadedFace.picture);
-            fade(p, fadedFace.picture.rect());
+            fadeTowardsBar(p, fadedFace.picture.rect(), towardsBar);
         }
         paintFacePicture(painter, whole, fadedFace);
     }
@@ -450,8 +430,14 @@ void RingView::paintFadedAtRest(QPainter& painter, const DialEntry& entry, const
     resting_[entry.id].faded.paint(painter, restingKey(entry, item, true), bounds, [&](QPainter& p) {
         paintMarks(p, entry, whole);
         paintCard(p, entry, whole, true, true);
-        fade(p, QRectF(bounds).adjusted(-2, -2, 2, 2));
+        fadeTowardsBar(p, QRectF(bounds).adjusted(-2, -2, 2, 2), towardsBar);
     });
+}
+
+void RingView::fadeTowardsBar(QPainter& painter, const QRectF& over, double amount) const {
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    painter.setOpacity(amount);
+    painter.fillRect(over, theme_.barFill());
 }
 
 QTransform RingView::facePlace(const RingLayoutItem& item) {

@@ -155,6 +155,9 @@ private:
     // no fading shows, and it is taken towards the bar's fill instead.
     void paintFadedAtRest(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
                           const FacePicture* face, const QRegion& area);
+    // Takes what `painter` drew under `over` `amount` of the way towards the
+    // bar's fill: a cut window shows no fading.
+    void fadeTowardsBar(QPainter& painter, const QRectF& over, double amount) const;
     // Its box straight, as the card's picture may not be kept whole (its shadow would come out fainter).
     void paintRestingCard(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
                           bool cut, const RestingKey& key, RestingEntry& resting);
