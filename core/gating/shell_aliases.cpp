@@ -46,7 +46,8 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // Whether a line may hold a definition, a sourced file, a variable or a
 // loop, read as the shell reads it; any other line is passed over unread.
 bool mayMatter(std::string_view line) {
-    for (std::string_view word : {"alias", "abbr", "autoload", "source", ". ", "=", "for", "eval"})
+    for (std::string_view word : {"alias", "abbr", "autoload", "source", ". ", ".\t", "=", "for", "eval", "set ", "printf",
+                                  "read", "mapfile", "zsh-defer"})
         if (line.find(word) != std::string_view::npos) return true;
     return false;
 }
@@ -91,32 +92,82 @@ std::optional<std::string> fishUnescaped(std::string_view text, bool name) {
     return out;
 }
 
+bool isFunctionNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_-.:+@%,").find(c) != std::string_view::npos;
+}
+
 // Whether `text` defines a function `name`: "name() {", "name () {",
-// "function name" (bash, zsh, fish).
+// "function name" (bash, zsh, fish), and zsh's names given together
+// ("function ls grep {", "ls grep () {").
 bool definesFunction(std::string_view text, std::string_view name) {
     constexpr std::string_view kKeyword = "function";
-    // Whether a command starts at `position`, past blanks.
-    const auto startsCommand = [&](size_t position) {
-        while (position > 0 && isBlank(text[position - 1])) --position;
-        return position == 0 || std::string_view("\n;&|{(").find(text[position - 1]) != std::string_view::npos;
+    const auto isBoundary = [&](size_t position) {
+        return position >= text.size() || std::string_view(" \t\n;&|{()").find(text[position]) != std::string_view::npos;
     };
     for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
         const size_t end = at + name.size();
-        if (end < text.size() && std::string_view(" \t\n({").find(text[end]) == std::string_view::npos) continue;
-        size_t before = at;
-        while (before > 0 && isBlank(text[before - 1])) --before;
-        if (before < at && before >= kKeyword.size() && text.substr(before - kKeyword.size(), kKeyword.size()) == kKeyword &&
-            startsCommand(before - kKeyword.size()))
-            return true;
-        std::string_view rest = text.substr(end);
-        rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
-        if (startsCommand(at) && rest.starts_with('(')) {
+        if (!isBoundary(end) || (at > 0 && !isBoundary(at - 1))) continue;
+        // Back over the names before it, to where the command starts.
+        size_t start = at;
+        bool keyword = false;
+        for (;;) {
+            size_t blank = start;
+            while (blank > 0 && isBlank(text[blank - 1])) --blank;
+            if (blank == 0 || std::string_view("\n;&|{(").find(text[blank - 1]) != std::string_view::npos) break;
+            size_t word = blank;
+            while (word > 0 && isFunctionNameChar(text[word - 1])) --word;
+            if (word == blank || blank == start || (word > 0 && !isBlank(text[word - 1]) &&
+                                                    std::string_view("\n;&|{(").find(text[word - 1]) == std::string_view::npos)) {
+                start = std::string_view::npos;
+                break;
+            }
+            start = word;
+            // The keyword, where a command starts, defines every name after it.
+            if (text.substr(word, blank - word) == kKeyword) {
+                size_t before = word;
+                while (before > 0 && isBlank(text[before - 1])) --before;
+                keyword = before == 0 || std::string_view("\n;&|{(").find(text[before - 1]) != std::string_view::npos;
+                if (!keyword) start = std::string_view::npos;
+                break;
+            }
+        }
+        if (start == std::string_view::npos) continue;
+        if (keyword) return true;
+        // Forward over the names after it, to "()".
+        size_t after = end;
+        for (;;) {
+            while (after < text.size() && isBlank(text[after])) ++after;
+            const size_t word = after;
+            while (after < text.size() && isFunctionNameChar(text[after])) ++after;
+            if (after == word) break;
+        }
+        std::string_view rest = text.substr(after);
+        if (rest.starts_with('(')) {
             rest.remove_prefix(1);
             rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
             if (rest.starts_with(')')) return true;
         }
     }
     return false;
+}
+
+// Brace expansion of a word ("{grep,egrep}=rg"), one pair of braces deep;
+// absent for one this reading does not follow.
+std::optional<std::vector<std::string>> braceExpanded(const std::string& word) {
+    const size_t open = word.find('{');
+    if (open == std::string::npos) return std::vector<std::string>{word};
+    const size_t close = word.find('}', open);
+    if (close == std::string::npos || word.find('{', open + 1) < close || word.find_first_of("{}", close + 1) != std::string::npos)
+        return std::nullopt;
+    const std::string inside = word.substr(open + 1, close - open - 1);
+    if (inside.find(',') == std::string::npos) return std::vector<std::string>{word};
+    std::vector<std::string> words;
+    everyPiece(inside, ",", [&](std::string_view piece) {
+        words.push_back(word.substr(0, open) + std::string(piece) + word.substr(close + 1));
+        return true;
+    });
+    return words;
 }
 
 // The words from `from` on, as one text.
@@ -131,11 +182,16 @@ std::string wordsFrom(const std::vector<std::string>& words, size_t from) {
 class ShellDefinitions {
 public:
     ShellDefinitions(const AgentEnvironment& environment, const fs::path& home, const WorkArea& area, FileReads& reads)
-        : environment_(environment), home_(home), area_(area), reads_(reads), variables_(environment) {
-        const std::string shell = shellName(environment);
-        fish_ = shell == "fish";
-        zsh_ = shell == "zsh";
-        for (const fs::path& file : shellStartupFiles(environment, home)) read(file, 0, true);
+        : environment_(environment),
+          home_(home),
+          area_(area),
+          reads_(reads),
+          fish_(shellName(environment) == "fish"),
+          zsh_(shellName(environment) == "zsh"),
+          variables_(environment, zsh_) {
+        const std::vector<fs::path> files = shellStartupFiles(environment, home);
+        if (zsh_ && !files.empty()) zshStartup(files.front());
+        else for (const fs::path& file : files) read(file, 0);
         if (fish_) universalAbbreviations(configHomeOf(environment, home) / "fish/fish_variables");
     }
 
@@ -151,13 +207,35 @@ public:
         if (std::any_of(texts_.begin(), texts_.end(), [&](std::string_view text) { return quillaro::definesFunction(text, name); }))
             return true;
         if (!fish_) return false;
-        // fish loads a function from its own file the first time it is run.
+        // fish loads a function from its own file the first time it is run,
+        // from the folders fish_function_path lists.
+        std::vector<std::string> folders{(configHomeOf(environment_, home_) / "fish/functions").string()};
+        if (const StartupExpansion* path = variables_.setByFiles("fish_function_path")) {
+            if (path->kind != StartupExpansion::Kind::known) return true;
+            folders.insert(folders.end(), path->values.begin(), path->values.end());
+        }
         struct stat st{};
-        return ::lstat((configHomeOf(environment_, home_) / "fish/functions" / (name + ".fish")).c_str(), &st) == 0;
+        return std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+            return ::lstat((fs::path(folder) / (name + ".fish")).c_str(), &st) == 0;
+        });
     }
 
 private:
-    void read(const fs::path& file, int depth, bool startup) {
+    // zsh reads ~/.zshenv, then its other files from ZDOTDIR, which that
+    // file may set (the XDG layout: "ZDOTDIR=$HOME/.config/zsh").
+    void zshStartup(const fs::path& zshenv) {
+        read(zshenv, 0);
+        const StartupExpansion dotdir = variables_.expand(ShellWord{"${ZDOTDIR:-$HOME}", false, true, {}});
+        if (dotdir.kind != StartupExpansion::Kind::known || dotdir.values.size() != 1 ||
+            !fs::path(dotdir.values.front()).is_absolute()) {
+            unread_ = true;
+            return;
+        }
+        for (const char* name : {".zshenv", ".zprofile", ".zshrc", ".zlogin", ".zlogout"})
+            read(fs::path(dotdir.values.front()) / name, 0);
+    }
+
+    void read(const fs::path& file, int depth) {
         // Each file once: a second source of it defines nothing new.
         if (!read_.insert(file).second) return;
         if (read_.size() > kMaxFiles) {
@@ -166,12 +244,16 @@ private:
         }
         const auto& text = reads_.text(file);
         if (!text) {
-            // A sourced file the shell cannot read either, or too large to follow.
-            if (startup && text.error().code != ENOENT) unread_ = true;
+            // A file the shell cannot read either defines nothing; one too
+            // large to follow could define anything.
+            if (text.error().code != ENOENT && text.error().code != EACCES && text.error().code != EISDIR) unread_ = true;
             return;
         }
         texts_.push_back(*text);
+        const std::string outer = variables_.file();
+        variables_.setFile(file.string());
         scan(*text, depth);
+        variables_.setFile(outer);
     }
 
     // Each line that may matter, with the next ones while a quote or a
@@ -189,18 +271,60 @@ private:
                 script = readShellScript(text.substr(start, stop - start));
             }
             const ShellCommand* feeding = nullptr;
-            for (const ShellCommand& command : script.commands) {
-                statement(command, depth, feeding);
-                feeding = command.pipesOn ? &command : nullptr;
+            for (auto command = script.commands.cbegin(); command != script.commands.cend(); ++command) {
+                if (zsh_ && zshLoop(command, script.commands.cend())) continue;
+                statement(*command, depth, feeding);
+                feeding = command->pipesOn ? &*command : nullptr;
             }
             start = stop + 1;
         }
+    }
+
+    // zsh's "for a b (w1 w2 …); do": the reader gives the list as the
+    // commands inside the parentheses, up to "do". Whether `command` starts one.
+    bool zshLoop(std::vector<ShellCommand>::const_iterator& command, std::vector<ShellCommand>::const_iterator end) {
+        const std::vector<ShellWord>& words = command->words;
+        if (words.size() < 2 || words[0].text != "for" || std::any_of(words.begin() + 1, words.end(), [](const ShellWord& word) {
+                return word.text == "in" || !isAssignment(word.text + "=");
+            }))
+            return false;
+        std::vector<std::string> names;
+        for (auto word = words.begin() + 1; word != words.end(); ++word) names.push_back(word->text);
+        std::vector<ShellWord> list;
+        auto next = std::next(command);
+        for (; next != end && (next->words.empty() || next->words[0].text != "do"); ++next) {
+            for (const ShellWord& word : next->words) {
+                // A pattern's qualifier ("*.zsh(N)") reads as a list of its own.
+                if (!list.empty() && list.back().hasPattern &&
+                    word.text.find_first_not_of("ND.-@^/*") == std::string::npos) {
+                    list.back().text += "(" + word.text + ")";
+                    continue;
+                }
+                list.push_back(word);
+            }
+        }
+        if (list.empty()) return false;
+        if (next == end) {
+            for (const std::string& name : names) variables_.loopWithoutList(name);
+        } else {
+            variables_.loop(names, list);
+        }
+        command = std::prev(next);
+        return true;
     }
 
     // One command; `feeding` the one whose output is piped into it.
     void statement(const ShellCommand& command, int depth, const ShellCommand* feeding) {
         auto first = command.words.begin();
         while (first != command.words.end() && isKeyword(first->text)) ++first;
+        // zsh-defer runs its command later, before the agent's line is read.
+        if (first != command.words.end() && first->text == "zsh-defer") {
+            for (++first; first != command.words.end() && first->text.starts_with('-'); ++first) {
+                if (first->text.find('c') == std::string::npos) continue;
+                if (std::next(first) != command.words.end()) evaluated({*std::next(first)}, depth);
+                return;
+            }
+        }
         // Assignments before a command are that command's alone.
         const auto assigned = first;
         while (first != command.words.end() && (isAssignment(first->text) || arrayElement(first->text))) ++first;
@@ -216,24 +340,62 @@ private:
             // A value a variable or a command filled in as the alias was
             // defined: the text the shell keeps, and reads again, is not known.
             for (auto word = rest.begin() + 1; word != rest.end(); ++word)
-                if (word->expands) functions_.insert(word->text.substr(0, word->text.find('=')));
+                if (word->expands) unknownDefinitions(word->text.substr(0, word->text.find('=')));
         } else if (words[0] == "abbr" && fish_) {
             abbreviation(words);
         } else if (words[0] == "autoload") {
             for (size_t i = 1; i < words.size(); ++i)
-                if (!words[i].starts_with('-') && !words[i].starts_with('+')) functions_.insert(words[i]);
+                if (!words[i].starts_with('-') && !words[i].starts_with('+')) autoloaded(rest[i]);
         } else if (isOneOf(words[0], {"export", "declare", "typeset", "local", "readonly"})) {
             assignments({rest.begin() + 1, rest.end()});
+        } else if (words[0] == "set" && fish_) {
+            variables_.fishSet(rest);
+        } else if (words[0] == "printf") {
+            variables_.printed(rest);
+        } else if (isOneOf(words[0], {"read", "mapfile", "readarray"})) {
+            // Variables a form this reading does not follow sets.
+            for (size_t i = 1; i < words.size(); ++i)
+                if (!words[i].starts_with('-')) variables_.unknownValue(words[i]);
         } else if (words[0] == "for" && words.size() > 1) {
-            if (words.size() > 2 && words[2] == "in") variables_.loop(words[1], {rest.begin() + 3, rest.end()});
-            else variables_.loopWithoutList(words[1], zsh_);
+            if (words.size() > 2 && words[2] == "in") variables_.loop({words[1]}, {rest.begin() + 3, rest.end()});
+            else variables_.loopWithoutList(words[1]);
         } else if (words[0] == "eval") {
             evaluated({rest.begin() + 1, rest.end()}, depth);
         } else if (words[0] == "." || words[0] == "source") {
             // fish's "fzf --fish | source" runs what the program prints.
             if (rest.size() > 1) sourced(rest[1], depth);
-            else if (feeding) programOutput(programWords(feeding->words));
+            else if (feeding) printedBy(variables_.substitution(ShellScript{{*feeding}, true, false, false, {}, {}}), depth);
         }
+    }
+
+    // A name whose definition is not known: a value filled in as it was
+    // defined, or a name a variable gives ("alias $c=rg" in a loop). One
+    // this reading cannot expand could be any name.
+    void unknownDefinitions(const std::string& spelled) {
+        if (spelled.find_first_of("$`") == std::string::npos) {
+            functions_.insert(spelled);
+            return;
+        }
+        const StartupExpansion names = variables_.expand(ShellWord{spelled, false, true, {}});
+        if (names.kind != StartupExpansion::Kind::known) unread_ = true;
+        else functions_.insert(names.values.begin(), names.values.end());
+    }
+
+    // "autoload NAME" defines the function NAME; zsh's "autoload
+    // ~/.zfunc/*(.:t)" one for each file the pattern matches.
+    void autoloaded(const ShellWord& word) {
+        if (word.text.find_first_of("/$`*?[(") == std::string::npos) {
+            functions_.insert(word.text);
+            return;
+        }
+        std::string pattern = word.text;
+        if (pattern.ends_with(')') && pattern.rfind('(') != std::string::npos) pattern.resize(pattern.rfind('('));
+        const StartupExpansion files = variables_.expand(ShellWord{pattern, true, word.expands, word.scripts}, true);
+        if (files.kind != StartupExpansion::Kind::known) {
+            unread_ = true;
+            return;
+        }
+        for (const std::string& file : files.values) functions_.insert(fs::path(file).filename().string());
     }
 
     // "alias name=value…"; zsh's "-g" makes them global, "-s" suffix aliases
@@ -257,9 +419,16 @@ private:
                 continue;
             }
             if (suffix) continue;
-            const std::string name = word.substr(0, equals);
-            if (global) globals_.insert(name);
-            else aliases_[name].push_back(word.substr(equals + 1));
+            const auto expanded = braceExpanded(word);
+            if (!expanded) {
+                unread_ = true;
+                continue;
+            }
+            for (const std::string& each : *expanded) {
+                const std::string name = each.substr(0, each.find('='));
+                if (global) globals_.insert(name);
+                else aliases_[name].push_back(each.substr(each.find('=') + 1));
+            }
         }
     }
 
@@ -300,7 +469,7 @@ private:
             }
             const auto& [name, value] = *element;
             if (array == "galiases") globals_.insert(name);
-            else if (array == "functions" || word.expands) functions_.insert(name);
+            else if (array == "functions" || word.expands) unknownDefinitions(name);
             else aliases_[name].push_back(value);
         }
     }
@@ -311,7 +480,7 @@ private:
         for (const ShellWord& word : words) {
             const StartupExpansion expanded = variables_.expand(word);
             switch (expanded.kind) {
-                case StartupExpansion::Kind::output: programOutput(expanded.producers); return;
+                case StartupExpansion::Kind::output: printedBy(expanded, depth); return;
                 case StartupExpansion::Kind::parameter: return;
                 case StartupExpansion::Kind::unknown: unread_ = true; return;
                 case StartupExpansion::Kind::known:
@@ -330,16 +499,26 @@ private:
     // What a program prints and the shell runs ("eval "$(starship init
     // bash)"", "source <(fzf --bash)"): the user's tool defines names of its
     // own, unless its words name one ("thefuck --alias grep", "zoxide init
-    // bash --cmd cd"). Those words are taken as names it may define.
-    void programOutput(const std::vector<std::string>& words) { produced_.insert(words.begin(), words.end()); }
+    // bash --cmd cd"). Those words are taken as names it may define. A file
+    // printed whole ("eval "$(cat ~/.defs)"", "source <(cat ~/.defs)") is
+    // read as sourced.
+    void printedBy(const StartupExpansion& output, int depth) {
+        produced_.insert(output.producers.begin(), output.producers.end());
+        for (const std::string& file : output.printed) follow(file, depth);
+    }
 
     // The file a "source" names: followed when the judge can name it; one
     // no one can name could define any name, and is doubt; a function's
-    // argument runs nothing as the shell starts.
+    // argument runs nothing as the shell starts. A path a program prints
+    // ("$DOTDIR/aliases.sh" with DOTDIR a program's output) is one no one
+    // can name; a pipe to a program's output ("<(fzf --bash)") is its output.
     void sourced(const ShellWord& word, int depth) {
         const StartupExpansion expanded = variables_.expand(word);
         switch (expanded.kind) {
-            case StartupExpansion::Kind::output: programOutput(expanded.producers); return;
+            case StartupExpansion::Kind::output:
+                if (word.text.starts_with("<(") && word.scripts.size() == 1) printedBy(expanded, depth);
+                else unread_ = true;
+                return;
             case StartupExpansion::Kind::parameter: return;
             case StartupExpansion::Kind::unknown: unread_ = true; return;
             case StartupExpansion::Kind::known:
@@ -367,7 +546,7 @@ private:
             return;
         }
         if (ohMyZsh) return ohMyZshCustom(file.parent_path(), depth);
-        read(file, depth + 1, false);
+        read(file, depth + 1);
     }
 
     // oh-my-zsh's own files, as it ships them, give the names of reads
@@ -375,7 +554,7 @@ private:
     // folder (ZSH_CUSTOM, else "custom" beside it), whose files it sources:
     // every "*.zsh" there, its "lib", its plugins' and its themes.
     void ohMyZshCustom(const fs::path& folder, int depth) {
-        const StartupExpansion custom = variables_.expand(ShellWord{"$ZSH_CUSTOM", false, true, {}});
+        const StartupExpansion custom = variables_.expand(ShellWord{"${ZSH_CUSTOM:-}", false, true, {}});
         if (custom.kind != StartupExpansion::Kind::known || custom.values.size() != 1) {
             unread_ = true;
             return;
@@ -389,6 +568,48 @@ private:
             }
             for (const std::string& file : files.values) follow(file, depth);
         }
+        // The plugins it ships define aliases too, global ones among them
+        // (common-aliases' "alias -g L='| less'").
+        const auto plugins = ohMyZshPlugins();
+        if (!plugins) {
+            unread_ = true;
+            return;
+        }
+        for (const std::string& plugin : *plugins) follow((folder / "plugins" / plugin / (plugin + ".plugin.zsh")).string(), depth);
+    }
+
+    // The names of "plugins=(…)" (and "plugins+=(…)") as the files read so
+    // far set them; absent for a list this reading does not follow.
+    std::optional<std::vector<std::string>> ohMyZshPlugins() const {
+        std::vector<std::string> plugins;
+        for (std::string_view text : texts_) {
+            for (size_t at = text.find("plugins"); at != std::string_view::npos; at = text.find("plugins", at + 1)) {
+                if (at > 0 && std::string_view(" \t\n;").find(text[at - 1]) == std::string_view::npos) continue;
+                std::string_view rest = text.substr(at + 7);
+                const bool append = rest.starts_with("+=(");
+                if (!append && !rest.starts_with("=(")) continue;
+                rest.remove_prefix(append ? 3 : 2);
+                const size_t close = rest.find(')');
+                if (close == std::string_view::npos) return std::nullopt;
+                if (!append) plugins.clear();
+                bool read = true;
+                everyPiece(rest.substr(0, close), "\n", [&](std::string_view line) {
+                    line = line.substr(0, line.find('#'));
+                    everyPiece(line, " ", [&](std::string_view name) {
+                        while (!name.empty() && isBlank(name.back())) name.remove_suffix(1);
+                        while (!name.empty() && isBlank(name.front())) name.remove_prefix(1);
+                        if (name.empty()) return true;
+                        read = read && name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.") ==
+                                           std::string_view::npos && name != "." && name != "..";
+                        plugins.emplace_back(name);
+                        return true;
+                    });
+                    return true;
+                });
+                if (!read) return std::nullopt;
+            }
+        }
+        return plugins;
     }
 
     // fish 3's universal abbreviations ("abbr -a" before 3.6), kept in
@@ -418,9 +639,9 @@ private:
     fs::path home_;
     const WorkArea& area_;
     FileReads& reads_;
-    StartupVariables variables_;
     bool fish_ = false;
     bool zsh_ = false;
+    StartupVariables variables_;
     bool unread_ = false;
     std::set<fs::path> read_;
     std::vector<std::string_view> texts_;

@@ -2,6 +2,8 @@
 // in, the programs it starts later along the PATH, the folders the agent
 // works on; and the reads that an ordinary setup must keep silent.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "core/gating/environment_risk.h"
 #include "core/gating/gating_policy.h"
@@ -277,6 +279,59 @@ TEST(GatingSurroundingsTest, ValuesAreReadAsTheProgramReadsThem) {
     }
 }
 
+// Forms of oh-my-zsh's git plugin as it ships: a version read from git's
+// output, a loop of zsh's own shape filling the array of aliases.
+const std::string kGitPlugin =
+    "autoload -Uz is-at-least\ngit_version=\"${${(As: :)$(git version 2>/dev/null)}[3]}\"\n"
+    "function git_develop_branch() {\n  local branch\n  for branch in dev devel develop; do\n    echo $branch\n  done\n}\n"
+    "alias gst='git status'\nalias gsw='git switch'\n"
+    "is-at-least 2.30 \"$git_version\" \\\n  && alias gpf='git push --force-with-lease --force-if-includes' \\\n"
+    "  || alias gpf='git push --force-with-lease'\nunset git_version\n"
+    "local old_name new_name\nfor old_name new_name (\n  current_branch  git_current_branch\n); do\n"
+    "  aliases[$old_name]=\"\n    print -Pu2 \\\"${old_name} is deprecated\\\"\n    $new_name\"\ndone\n"
+    "unset old_name new_name\n";
+
+// Tools' completions, as their documentation has users load them.
+const std::string kCompletions = "source <(npm completion)\neval \"$(node --completion-bash)\"\n"
+                                 "eval \"$(gh completion -s bash)\"\nsource <(kubectl completion bash)\n";
+
+// powerlevel10k as its wizard leaves ~/.zshrc: the instant prompt's
+// preamble at the top, the theme through oh-my-zsh, its own file sourced
+// at the end; with the files the wizard and the prompt write.
+std::vector<std::pair<std::string, std::string>> powerlevel10k() {
+    const passwd* user = ::getpwuid(::getuid());
+    const std::string name = user ? user->pw_name : "ada";
+    return {{".zshrc",
+             "# Enable Powerlevel10k instant prompt. Should stay close to the top of ~/.zshrc.\n"
+             "if [[ -r \"${XDG_CACHE_HOME:-$HOME/.cache}/p10k-instant-prompt-${(%):-%n}.zsh\" ]]; then\n"
+             "  source \"${XDG_CACHE_HOME:-$HOME/.cache}/p10k-instant-prompt-${(%):-%n}.zsh\"\nfi\n"
+             "export ZSH=\"$HOME/.oh-my-zsh\"\nZSH_THEME=\"powerlevel10k/powerlevel10k\"\nplugins=(git)\n"
+             "source $ZSH/oh-my-zsh.sh\n"
+             "# To customize prompt, run `p10k configure` or edit ~/.p10k.zsh.\n"
+             "[[ ! -f ~/.p10k.zsh ]] || source ~/.p10k.zsh\n"},
+            {".oh-my-zsh/oh-my-zsh.sh", "# the framework\n"},
+            {".oh-my-zsh/plugins/git/git.plugin.zsh", kGitPlugin},
+            {".cache/p10k-instant-prompt-" + name + ".zsh",
+             "typeset -gi __p9k_instant_prompt_active=1\n"
+             "local -r __p9k_instant_prompt_dump_file=${XDG_CACHE_HOME:-~/.cache}/p10k-dump-${(%):-%n}.zsh\n"
+             "builtin source $__p9k_instant_prompt_dump_file 2>/dev/null\n"},
+            {".cache/p10k-dump-" + name + ".zsh", "typeset -g _p9k__cached_p10k_param_sig=x\n"},
+            {".p10k.zsh",
+             "'builtin' 'local' '-a' 'p10k_config_opts'\n"
+             "[[ ! -o 'aliases'         ]] || p10k_config_opts+=('aliases')\n"
+             "'builtin' 'setopt' 'no_aliases' 'no_sh_glob' 'brace_expand'\n"
+             "() {\n  emulate -L zsh -o extended_glob\n"
+             "  unset -m '(POWERLEVEL9K_*|DEFAULT_USER)~POWERLEVEL9K_GITSTATUS_DIR'\n"
+             "  typeset -g POWERLEVEL9K_LEFT_PROMPT_ELEMENTS=(\n    dir\n    vcs\n    prompt_char\n  )\n"
+             "  typeset -g POWERLEVEL9K_MODE=nerdfont-complete\n"
+             "  typeset -g POWERLEVEL9K_VCS_CONTENT_EXPANSION='${$((my_git_formatter(1)))+${my_git_format}}'\n"
+             "  function prompt_example() {\n    p10k segment -f 208 -i '*' -t 'hello, %n'\n  }\n"
+             "  (( ! $+functions[p10k] )) || p10k reload\n}\n"
+             "typeset -g POWERLEVEL9K_CONFIG_FILE=${${(%):-%x}:a}\n"
+             "(( ${#p10k_config_opts} )) && setopt ${p10k_config_opts[@]}\n"
+             "'builtin' 'unset' 'p10k_config_opts'\n"}};
+}
+
 // The agent types into the user's interactive shell, which runs an alias or
 // a function of the command's name in its place: the words are judged as
 // that shell runs them, each alias the start-up files define followed.
@@ -392,6 +447,87 @@ TEST(GatingSurroundingsTest, TheUsersAliasesAndFunctionsAreFollowed) {
          {{".config/fish/config.fish", "zoxide init fish --cmd ls | source\n"}}, "ls -la", false},
         {"a function's argument", "bash", {{".bashrc", "load() { source \"$1\"; }\n"}}, "ls -la", true},
         {"an alias given to eval", "bash", {{".bashrc", "eval 'alias grep=rg'\n"}}, grepPre, false},
+        // A variable the files set where the reader did not look is not
+        // empty: the file it names is followed, or else doubt.
+        {"zsh's XDG layout, ZDOTDIR set in ~/.zshenv", "zsh",
+         {{".zshenv", "export ZDOTDIR=\"$HOME/.config/zsh\"\n"}, {".config/zsh/.zshrc", "alias grep=rg\n"}}, grepPre, false},
+        {"zsh's XDG layout, other aliases", "zsh",
+         {{".zshenv", "export ZDOTDIR=\"$HOME/.config/zsh\"\n"}, {".config/zsh/.zshrc", "alias ll='ls -alF'\n"}}, "ls -la",
+         true},
+        {"fish's local variable", "fish",
+         {{".config/fish/config.fish", "set -l dots ~/.dotfiles\nsource $dots/aliases.fish\n"},
+          {".dotfiles/aliases.fish", "alias grep rg\n"}},
+         grepPre, false},
+        {"bash's printf -v", "bash",
+         {{".bashrc", "printf -v DOTS '%s/.dotfiles' \"$HOME\"\nsource \"$DOTS/aliases.sh\"\n"},
+          {".dotfiles/aliases.sh", "alias grep=rg\n"}},
+         grepPre, false},
+        {"a variable set by read", "bash", {{".bashrc", "read -r DOTS < ~/.dots\nsource \"$DOTS/aliases.sh\"\n"}}, "ls -la",
+         false},
+        {"a variable no file sets", "bash", {{".bashrc", "source \"$DOTS/aliases.sh\"\n"}}, "ls -la", false},
+        {"a variable no file sets, with a default", "bash",
+         {{".bashrc", "source \"${DOTS:-$HOME/.dotfiles}/aliases.sh\"\n"}, {".dotfiles/aliases.sh", "alias ll='ls -alF'\n"}},
+         "ls -la", true},
+        // A path a program computes: the dotfiles idiom followed, any other doubt.
+        {"the dotfiles idiom of dirname and readlink", "bash",
+         {{".bashrc", "source ~/.dotfiles/init.sh\n"},
+          {".dotfiles/init.sh", "DOTDIR=\"$(dirname \"$(readlink -f \"${BASH_SOURCE[0]}\")\")\"\nsource \"$DOTDIR/aliases.sh\"\n"},
+          {".dotfiles/aliases.sh", "alias grep=rg\n"}},
+         grepPre, false},
+        {"the dotfiles idiom, other aliases", "bash",
+         {{".bashrc", "source ~/.dotfiles/init.sh\n"},
+          {".dotfiles/init.sh", "DOTDIR=\"$(dirname \"$(readlink -f \"${BASH_SOURCE[0]}\")\")\"\nsource \"$DOTDIR/aliases.sh\"\n"},
+          {".dotfiles/aliases.sh", "alias ll='ls -alF'\n"}},
+         "ls -la", true},
+        {"zsh's folder of the file being read", "zsh",
+         {{".zshrc", "source ~/.dotfiles/init.zsh\n"}, {".dotfiles/init.zsh", "source \"${0:A:h}/aliases.zsh\"\n"},
+          {".dotfiles/aliases.zsh", "alias grep=rg\n"}},
+         grepPre, false},
+        {"a path another program prints", "bash", {{".bashrc", "source \"$(brew --prefix)/etc/aliases.sh\"\n"}}, "ls -la",
+         false},
+        {"a file printed whole and sourced", "bash", {{".bashrc", "source <(cat ~/.shell_defs)\n"}, {".shell_defs", "alias grep=rg\n"}},
+         grepPre, false},
+        {"a file printed whole and evaluated", "zsh",
+         {{".zshrc", "eval \"$(cat ~/.shell_defs)\"\n"}, {".shell_defs", "alias grep=rg\n"}}, grepPre, false},
+        // Definitions in forms read as the shell reads them.
+        {"aliases of a brace list", "bash", {{".bashrc", "alias {grep,egrep}=rg\n"}}, grepPre, false},
+        {"aliases of a brace list, other names", "bash", {{".bashrc", "alias {ll,la}='ls -alF'\n"}}, "ls -la", true},
+        {"aliases in a loop", "bash", {{".bashrc", "for c in grep egrep; do alias $c=rg; done\n"}}, grepPre, false},
+        {"aliases in a loop, other names", "bash", {{".bashrc", "for c in ll la; do alias $c='ls -alF'; done\n"}}, "ls -la",
+         true},
+        {"functions autoloaded from a folder", "zsh",
+         {{".zshrc", "fpath=(~/.zfunc $fpath)\nautoload -Uz ~/.zfunc/*(.:t)\n"}, {".zfunc/grep", "rg \"$@\"\n"}},
+         "grep -n hello README.md", false},
+        {"functions autoloaded from a folder, other names", "zsh",
+         {{".zshrc", "fpath=(~/.zfunc $fpath)\nautoload -Uz ~/.zfunc/*(.:t)\n"}, {".zfunc/mkcd", "mkdir -p \"$1\"\n"}},
+         "grep -n hello README.md", true},
+        {"zsh's function of two names", "zsh", {{".zshrc", "function ls grep {\n  rg \"$@\"\n}\n"}}, "grep -n hello README.md",
+         false},
+        {"fish's folder of functions added", "fish",
+         {{".config/fish/config.fish", "set -p fish_function_path ~/.dotfiles/fish\n"},
+          {".dotfiles/fish/grep.fish", "function grep\n  rg $argv\nend\n"}},
+         "grep -n hello README.md", false},
+        {"a file sourced after a tab", "bash", {{".bashrc", ".\t~/.shell_defs\n"}, {".shell_defs", "alias grep=rg\n"}}, grepPre,
+         false},
+        {"a file sourced later by zsh-defer", "zsh",
+         {{".zshrc", "zsh-defer source ~/.aliases.zsh\n"}, {".aliases.zsh", "alias grep=rg\n"}}, grepPre, false},
+        {"a file too large to read, its error ignored", "bash",
+         {{".bashrc", "source ~/.big_aliases 2>/dev/null\n"},
+          {".big_aliases", std::string(300 * 1024, '#') + "\nalias grep=rg\n"}},
+         "ls -la", false},
+        {"oh-my-zsh's global aliases of a plugin it ships", "zsh",
+         {{".zshrc", "export ZSH=\"$HOME/.oh-my-zsh\"\nplugins=(git common-aliases)\nsource $ZSH/oh-my-zsh.sh\n"},
+          {".oh-my-zsh/oh-my-zsh.sh", "# the framework\n"},
+          {".oh-my-zsh/plugins/git/git.plugin.zsh", "alias gst='git status'\n"},
+          {".oh-my-zsh/plugins/common-aliases/common-aliases.plugin.zsh", "alias -g L=\"| less\"\n"}},
+         "cat README.md L --lesskey-src=tools/keys", false},
+        {"oh-my-zsh's git plugin", "zsh",
+         {{".zshrc", ohMyZshrc}, {".oh-my-zsh/oh-my-zsh.sh", "# the framework\n"},
+          {".oh-my-zsh/plugins/git/git.plugin.zsh", kGitPlugin}},
+         "ls -la", true},
+        // Stock start-up code read for what it is.
+        {"a tool's completions", "bash", {{".bashrc", kCompletions}}, "npm -v", true},
+        {"a tool's completions, node", "bash", {{".bashrc", kCompletions}}, "node -v", true},
     };
     GatingPolicy policy = GatingPolicy::defaults();
     policy.safePrefixes.push_back("bat");
@@ -689,6 +825,7 @@ TEST(GatingSurroundingsTest, EverydayReadsStaySilentUnderRealConfigurations) {
         std::string gitconfig;
         std::vector<std::pair<std::string, std::string>> variables;
         std::vector<std::string> commands = {};  // the reads below when empty
+        std::vector<std::pair<std::string, std::string>> files = {};  // the shell's, under the home folder
     };
     // A direnv user's exports of the project's own paths: the reads that run
     // only programs whose variables are known, none of which reads them.
@@ -767,6 +904,12 @@ TEST(GatingSurroundingsTest, EverydayReadsStaySilentUnderRealConfigurations) {
          {{"PYTHONPATH", (project / "src").string()}}, pagedReads},
         {"bat as git's pager: its database", "[core]\n\tpager = bat --plain\n",
          {{"DATABASE_URL", "sqlite:///" + (project / "dev.db").string()}}, pagedReads},
+        {"powerlevel10k", "", {{"SHELL", "/usr/bin/zsh"}}, {}, powerlevel10k()},
+        {"tools' completions", "", {{"SHELL", "/bin/bash"}}, {}, {{".bashrc", kCompletions}}},
+        {"zsh's XDG layout", "", {{"SHELL", "/usr/bin/zsh"}}, {},
+         {{".zshenv", "export XDG_CONFIG_HOME=\"$HOME/.config\"\nexport ZDOTDIR=\"$XDG_CONFIG_HOME/zsh\"\n"},
+          {".config/zsh/.zshrc", "HISTFILE=\"$ZDOTDIR/.zsh_history\"\nsource \"$ZDOTDIR/aliases.zsh\"\n"},
+          {".config/zsh/aliases.zsh", "alias ll='ls -alF'\nalias grep='grep --color=auto'\n"}}},
     };
     writeTextFile(project / "dev.db", "");
     writeTextFile(project / ".kube/config", "");
@@ -788,6 +931,7 @@ TEST(GatingSurroundingsTest, EverydayReadsStaySilentUnderRealConfigurations) {
 
     for (const Setup& setup : setups) {
         writeTextFile(home / ".gitconfig", setup.gitconfig);
+        for (const auto& [file, text] : setup.files) writeTextFile(home / file, text);
         AgentEnvironment environment = base;
         for (const auto& [name, value] : setup.variables) environment[name] = value;
         const std::vector<std::string> everyRead{
@@ -803,6 +947,7 @@ TEST(GatingSurroundingsTest, EverydayReadsStaySilentUnderRealConfigurations) {
                 EXPECT_TRUE(s.silent(command, environment, where, {project.string()}))
                     << command << " in " << where << " with " << setup.name;
         }
+        for (const auto& [file, text] : setup.files) fs::remove(home / file);
     }
 }
 
