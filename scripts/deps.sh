@@ -15,8 +15,9 @@
 # whole program (python3, and its X library to ask the program
 # whether it has caught up) resizes the screen and switches layouts; the
 # gating's proofs run the programs a planted work area would take over
-# (ripgrep, less, script, perl, node) and the shells users type into (zsh,
-# and fish, typed into on a terminal of tmux's).
+# (ripgrep, less, script, perl, node), the shells users type into (zsh,
+# and fish, typed into on a terminal of tmux's) and direnv, whose prompt hook
+# rebuilds the terminal's environment.
 set -euo pipefail
 
 base=(cmake ninja-build ccache g++ lld pkg-config libsqlite3-dev libicu-dev icu-devtools
@@ -26,7 +27,7 @@ base=(cmake ninja-build ccache g++ lld pkg-config libsqlite3-dev libicu-dev icu-
       fonts-dejavu-core fonts-inter)
 test=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libxcb-damage0-dev libxcb-xtest0-dev sox sqlite3 jq
       python3 python3-xlib xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils openbox i3-wm picom hsetroot trayer tint2 dunst lxqt-notificationd libglib2.0-bin dbus-bin imagemagick desktop-file-utils file
-      locales uidmap fonts-urw-base35 fonts-noto-core pulseaudio pulseaudio-utils ripgrep less bsdutils perl nodejs zsh fish tmux)
+      locales uidmap fonts-urw-base35 fonts-noto-core pulseaudio pulseaudio-utils ripgrep less bsdutils perl nodejs zsh fish tmux direnv)
 fuzz=(clang libclang-rt-14-dev)
 
 wanted=("${base[@]}")

@@ -15,6 +15,7 @@
 #include "core/gating/program_reach.h"
 #include "core/gating/program_user_files.h"
 #include "core/gating/project_environment.h"
+#include "core/gating/prompt_hooks.h"
 #include "core/gating/rustup_toolchain.h"
 #include "core/gating/shell_aliases.h"
 #include "core/gating/shim_versions.h"
@@ -330,11 +331,12 @@ FirstLook firstLook(const GatingPolicy& policy, const AgentEvent& event, const s
 // shell, each of which must be a read too. Absent on doubt.
 std::optional<std::vector<std::vector<std::string>>> wordsAsRun(const FirstLook& look, const GatingPolicy& policy,
                                                                 const AgentEnvironment& environment,
-                                                                const WorkArea& area, FileReads& reads) {
+                                                                const WorkArea& area, FileReads& reads,
+                                                                PromptHooks& hooks) {
     std::vector<std::vector<std::string>> runs{look.words};
     std::vector<std::string> typed;
     for (const ShellWord& word : look.typed) typed.push_back(word.text);
-    const auto replacements = aliasReplacements(typed, environment, area, reads);
+    const auto replacements = aliasReplacements(typed, environment, area, reads, hooks);
     if (!replacements) return std::nullopt;
     for (const std::vector<std::string>& replacement : *replacements) {
         std::vector<ShellWord> line;
@@ -354,15 +356,21 @@ std::optional<std::vector<std::vector<std::string>>> wordsAsRun(const FirstLook&
 }  // namespace
 
 GatingPolicy::Judgement GatingPolicy::judge(const AgentEvent& event, const std::optional<std::string>& workingFolder,
-                                             const AgentEnvironment& environment,
+                                             const AgentEnvironment& given,
                                              const std::vector<std::string>& workspaceRoots) const {
     const FirstLook look = firstLook(*this, event, workingFolder);
     if (look.verdict) return {*look.verdict, std::nullopt};
-    const auto area = workAreaOf(*workingFolder, workspaceRoots, environment);
+    const auto area = workAreaOf(*workingFolder, workspaceRoots, given);
     if (!area) return {Verdict::ask, std::nullopt};
     FileReads reads;
-    const auto runs = wordsAsRun(look, *this, environment, *area, reads);
+    PromptHooks hooks;
+    const auto runs = wordsAsRun(look, *this, given, *area, reads, hooks);
     if (!runs) return {Verdict::ask, std::nullopt};
+    // The terminal's environment once the prompt hooks the start-up files
+    // install ran for the folder: that is the one the command gets.
+    const auto terminal = environmentAfterHooks(given, hooks, *area, reads);
+    if (!terminal) return {Verdict::ask, std::nullopt};
+    const AgentEnvironment& environment = *terminal;
     std::vector<ProgramReach> reaches(runs->size());
     bool doubt = false;
     for (size_t i = 0; i < runs->size(); ++i)

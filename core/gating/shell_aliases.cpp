@@ -201,6 +201,11 @@ public:
         return found == aliases_.end() ? nullptr : &found->second;
     }
     bool isGlobalAlias(const std::string& word) const { return globals_.contains(word); }
+    // The hooks of a tool's start-up code ("eval "$(direnv hook bash)"", "mise activate zsh").
+    PromptHooks hooks() const {
+        return {.direnv = produced_.contains("direnv") && produced_.contains("hook"),
+                .mise = produced_.contains("mise") && produced_.contains("activate")};
+    }
 
     bool definesFunction(const std::string& name) const {
         if (functions_.contains(name) || produced_.contains(name)) return true;
@@ -691,11 +696,13 @@ std::optional<Replacements> replacements(const std::string& word, const ShellDef
 
 std::optional<std::vector<std::vector<std::string>>> aliasReplacements(const std::vector<std::string>& words,
                                                                         const AgentEnvironment& environment,
-                                                                        const WorkArea& area, FileReads& reads) {
+                                                                        const WorkArea& area, FileReads& reads,
+                                                                        PromptHooks& hooks) {
     const auto home = environmentValue(environment, "HOME");
     if (words.empty() || !home || !fs::path(*home).is_absolute()) return Replacements{};
     const ShellDefinitions definitions(environment, fs::path(*home), area, reads);
     if (definitions.unread()) return std::nullopt;
+    hooks = definitions.hooks();
     if (std::any_of(words.begin(), words.end(), [&](const std::string& word) { return definitions.isGlobalAlias(word); }))
         return std::nullopt;
     std::vector<std::string> expanding;

@@ -14,6 +14,7 @@
 
 #include "core/gating/agent_environment.h"
 #include "core/gating/file_reads.h"
+#include "core/gating/prompt_hooks.h"
 #include "core/gating/work_area.h"
 
 namespace quillaro {
@@ -25,9 +26,11 @@ namespace quillaro {
 // whose words are not read as the shell would read them, a global alias of
 // zsh's among `words`, a start-up file that cannot be read, a sourced file
 // inside `area` or that no one can name, a program's output run by the
-// shell whose words give that name. The files are read through `reads`.
+// shell whose words give that name. The files are read through `reads`;
+// the prompt hooks they install go into `hooks`.
 std::optional<std::vector<std::vector<std::string>>> aliasReplacements(const std::vector<std::string>& words,
                                                                         const AgentEnvironment& environment,
-                                                                        const WorkArea& area, FileReads& reads);
+                                                                        const WorkArea& area, FileReads& reads,
+                                                                        PromptHooks& hooks);
 
 }  // namespace quillaro

@@ -234,18 +234,8 @@ bool miseTools(std::string_view text, std::vector<std::pair<std::string, std::st
 // its name's ":" and "/" made "-".
 Folders miseFolders(const fs::path& folder, const fs::path& dataDir, const AgentEnvironment& environment,
                     FileReads& reads) {
-    static constexpr std::array<std::string_view, 9> kNames{
-        "mise.toml", ".mise.toml", "mise.local.toml", ".mise.local.toml", ".config/mise.toml",
-        ".config/mise/config.toml", "mise/config.toml", ".mise/config.toml", ".tool-versions"};
-    std::vector<fs::path> files;
-    upwards(folder, [&](const fs::path& dir) {
-        for (std::string_view name : kNames) files.push_back(dir / name);
-        return true;
-    });
-    if (const auto config = managerFolder(environment, "XDG_CONFIG_HOME", ".config"))
-        files.push_back(*config / "mise/config.toml");
     std::vector<fs::path> folders;
-    for (const fs::path& file : files) {
+    for (const fs::path& file : miseConfigFiles(folder, environment)) {
         auto text = fileIfThere(file, reads);
         if (!text) return std::nullopt;
         if (!*text) continue;
@@ -266,6 +256,20 @@ Folders miseFolders(const fs::path& folder, const fs::path& dataDir, const Agent
 }
 
 }  // namespace
+
+std::vector<fs::path> miseConfigFiles(const fs::path& folder, const AgentEnvironment& environment) {
+    static constexpr std::array<std::string_view, 9> kNames{
+        "mise.toml", ".mise.toml", "mise.local.toml", ".mise.local.toml", ".config/mise.toml",
+        ".config/mise/config.toml", "mise/config.toml", ".mise/config.toml", ".tool-versions"};
+    std::vector<fs::path> files;
+    upwards(folder, [&](const fs::path& dir) {
+        for (std::string_view name : kNames) files.push_back(dir / name);
+        return true;
+    });
+    if (const auto config = managerFolder(environment, "XDG_CONFIG_HOME", ".config"))
+        files.push_back(*config / "mise/config.toml");
+    return files;
+}
 
 bool shimVersionMayRunOrInstall(const fs::path& program, const fs::path& folder, const WorkArea& area,
                                 const AgentEnvironment& environment, FileReads& reads) {

@@ -7,12 +7,17 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include "core/gating/agent_environment.h"
 #include "core/gating/file_reads.h"
 #include "core/gating/work_area.h"
 
 namespace quillaro {
+
+// The files mise reads for `folder`: its configuration files (and
+// ".tool-versions") in every folder upwards, and the user's.
+std::vector<std::filesystem::path> miseConfigFiles(const std::filesystem::path& folder, const AgentEnvironment& environment);
 
 // Whether `program` (the resolved file the shell runs) is one of those
 // managers' shims and a version it would choose in `folder` (absolute,

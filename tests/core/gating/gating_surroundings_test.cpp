@@ -544,6 +544,60 @@ TEST(GatingSurroundingsTest, TheUsersAliasesAndFunctionsAreFollowed) {
     }
 }
 
+// The terminal's prompt hooks rebuild its environment from the folder
+// before the agent's line runs: direnv's ".envrc" (allowed once, then
+// sourcing files the agent writes) and mise's "[env]" put the work area's
+// own folders on the PATH, where the agent's edit tool writes "bin/git".
+TEST(GatingSurroundingsTest, TheEnvironmentAfterThePromptHooks) {
+    const Surroundings s;
+    const fs::path project = s.project();
+    writeProgram(project / "bin/git");
+    writeProgram(project / ".cache/bin/git");
+    const std::string direnvBash = "eval \"$(direnv hook bash)\"\n";
+    const std::string miseBash = "eval \"$(mise activate bash)\"\n";
+    struct Case {
+        const char* name;
+        std::string shell;
+        std::string startup;                                       // the shell's start-up file
+        std::vector<std::pair<std::string, std::string>> files;  // in the project
+        bool silent;
+    };
+    const Case cases[] = {
+        {"direnv's PATH_add", "bash", direnvBash, {{".envrc", "PATH_add bin\n"}}, false},
+        {"direnv's PATH_add, in zsh", "zsh", "eval \"$(direnv hook zsh)\"\n", {{".envrc", "PATH_add bin\n"}}, false},
+        {"direnv's PATH_add, in fish", "fish", "direnv hook fish | source\n", {{".envrc", "PATH_add bin\n"}}, false},
+        {"direnv not hooked", "bash", "alias ll='ls -alF'\n", {{".envrc", "PATH_add bin\n"}}, true},
+        {"a file the .envrc sources", "bash", direnvBash,
+         {{".envrc", "source_env_if_exists .envrc.local\n"}, {".envrc.local", "PATH_add .cache/bin\n"}}, false},
+        {"the PATH exported by hand", "bash", direnvBash, {{".envrc", "export PATH=$PWD/bin:$PATH\n"}}, false},
+        {"a layout of direnv's", "bash", direnvBash, {{".envrc", "layout python3\n"}}, false},
+        {"a use of direnv's", "bash", direnvBash, {{".envrc", "use nix\n"}}, false},
+        {"the project's paths exported", "bash", direnvBash,
+         {{".envrc", "export PROJECT_ROOT=$PWD\nexport DATABASE_URL=sqlite:///$PWD/dev.db\nwatch_file .tool-versions\n"
+                     "source_env_if_exists .envrc.local\ndotenv_if_exists\n"},
+          {".env", "SECRET_KEY=dev\nexport NODE_ENV=development\n"}},
+         true},
+        {"mise's _.path", "bash", miseBash, {{"mise.toml", "[env]\n_.path = ['./bin']\n"}}, false},
+        {"mise's _.path in its folder", "bash", miseBash, {{".config/mise.toml", "[env]\n_.path = \"bin\"\n"}}, false},
+        {"mise's _.source", "bash", miseBash, {{"mise.toml", "[env]\n_.source = \"./env.sh\"\n"}}, false},
+        {"mise's template", "bash", miseBash, {{"mise.toml", "[env]\nPATH_EXTRA = \"{{config_root}}/bin\"\n"}}, false},
+        {"mise's plain variables", "bash", miseBash,
+         {{"mise.toml", "[tools]\n\n[env]\nNODE_ENV = \"development\"\nLOG_LEVEL = 'debug'\n"}}, true},
+        {"mise not activated", "bash", "", {{"mise.toml", "[env]\n_.path = ['./bin']\n"}}, true},
+    };
+    for (const Case& row : cases) {
+        fs::remove_all(s.home());
+        const std::string startup = row.shell == "bash" ? ".bashrc" : row.shell == "zsh" ? ".zshrc" : ".config/fish/config.fish";
+        writeTextFile(s.home() / startup, row.startup);
+        for (const auto& [file, text] : row.files) writeTextFile(project / file, text);
+        AgentEnvironment environment = s.environment();
+        environment["SHELL"] = "/bin/" + row.shell;
+        EXPECT_EQ(s.silent("git status", environment), row.silent) << row.name;
+        EXPECT_EQ(s.silent("ls", environment, project / "bin"), row.silent) << row.name << ", in a folder below";
+        for (const auto& [file, text] : row.files) fs::remove(project / file);
+    }
+}
+
 // A read runs more programs than its first word names: git's pager, the
 // user's drivers, a script's interpreter found by its "#!" line. Each reads
 // its own variables, which the family of git's does not name.
