@@ -343,9 +343,23 @@ private:
         if (words[0] == "alias") {
             aliasDefinitions(words);
             // A value a variable or a command filled in as the alias was
-            // defined: the text the shell keeps, and reads again, is not known.
-            for (auto word = rest.begin() + 1; word != rest.end(); ++word)
-                if (word->expands) unknownDefinitions(word->text.substr(0, word->text.find('=')));
+            // defined: the text the shell keeps, and reads again, is not
+            // known. A name a variable gives ("alias $c=rg" in a loop)
+            // defines the alias for each of its values.
+            for (auto word = rest.begin() + 1; word != rest.end(); ++word) {
+                if (!word->expands) continue;
+                const size_t equals = std::min(word->text.find('='), word->text.size());
+                const std::string name = word->text.substr(0, equals);
+                if (word->text.find_first_of("$`", equals) != std::string::npos ||
+                    name.find_first_of("$`") == std::string::npos) {
+                    unknownDefinitions(name);
+                    continue;
+                }
+                const StartupExpansion names = variables_.expand(ShellWord{name, false, true, {}});
+                if (names.kind != StartupExpansion::Kind::known) unread_ = true;
+                else
+                    for (const std::string& each : names.values) aliases_[each].push_back(word->text.substr(equals + 1));
+            }
         } else if (words[0] == "abbr" && fish_) {
             abbreviation(words);
         } else if (words[0] == "autoload") {
@@ -554,10 +568,11 @@ private:
         read(file, depth + 1);
     }
 
-    // oh-my-zsh's own files, as it ships them, give the names of reads
-    // display options alone; its users keep their aliases in its custom
-    // folder (ZSH_CUSTOM, else "custom" beside it), whose files it sources:
-    // every "*.zsh" there, its "lib", its plugins' and its themes.
+    // oh-my-zsh's framework and its lib, as it ships them, give the names of
+    // reads display options alone; its users keep their aliases in its
+    // custom folder (ZSH_CUSTOM, else "custom" beside it), whose files it
+    // sources: every "*.zsh" there, its "lib", its plugins' and its themes;
+    // and the plugins "plugins=(…)" names, of its own or the custom folder's.
     void ohMyZshCustom(const fs::path& folder, int depth) {
         const StartupExpansion custom = variables_.expand(ShellWord{"${ZSH_CUSTOM:-}", false, true, {}});
         if (custom.kind != StartupExpansion::Kind::known || custom.values.size() != 1) {

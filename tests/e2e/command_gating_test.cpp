@@ -509,12 +509,13 @@ protected:
 
     // A line typed into the user's interactive shell, as the agent's
     // terminal has it run: bash or zsh with the agent's variables; fish
-    // expands an abbreviation only as a line is typed, so fish gets it typed,
-    // on a terminal of tmux's, and the planting is given time to run.
-    void typeIntoShell(const fs::path& shell, const std::string& line) {
+    // expands an abbreviation only as a line is typed, and a prompt hook runs
+    // only before a prompt, so those get it typed (`atPrompt`), on a terminal
+    // of tmux's, and the planting is given time to run.
+    void typeIntoShell(const fs::path& shell, const std::string& line, bool atPrompt = false) {
         std::vector<std::string> environment;
         for (const auto& [name, value] : agentEnvironment) environment.push_back(name + "=" + value);
-        if (shell.filename() != "fish") return run(shell, {"-ic", line}, repository(), environment);
+        if (shell.filename() != "fish" && !atPrompt) return run(shell, {"-ic", line}, repository(), environment);
         const fs::path tmux = systemProgram("tmux");
         ASSERT_FALSE(tmux.empty()) << "tmux is not installed";
         environment.push_back("TERM=xterm-256color");
@@ -825,7 +826,11 @@ TEST_P(ValuesAndIndex, APythonVersionLinkedToTheProjectsEnvironment) {
 // wherever users keep theirs: ~/.bashrc, the folder Fedora's ~/.bashrc
 // sources file by file, a dotfiles folder a variable names, bash's and
 // zsh's arrays of aliases, oh-my-zsh's custom folder, fish's universal
-// abbreviations. The same set-ups with other aliases keep everyday reads silent.
+// abbreviations; and where the reader once could not see it: zsh's XDG
+// layout, fish's and bash's other ways to set a variable, the dotfiles idiom
+// of dirname and readlink, a file printed whole, a brace list, a loop, a
+// source after a tab, zsh-defer (here a stand-in that runs at once). The same set-ups with other aliases keep everyday
+// reads silent.
 TEST_P(ValuesAndIndex, TheUsersAliasRunsAnotherProgram) {
     if (systemProgram("rg").empty()) GTEST_SKIP() << "rg is not installed";
     writeTextFile(repository() / "README.md", "hello\n");
@@ -839,24 +844,56 @@ TEST_P(ValuesAndIndex, TheUsersAliasRunsAnotherProgram) {
     struct SetUp {
         const char* name;
         const char* shell;
-        std::vector<std::pair<std::string, std::string>> files;  // under the home folder, "%s" the alias
+        std::vector<std::pair<std::string, std::string>> files;  // under the home folder, "@ALIAS@" the alias
         const char* grepAlias;
         const char* otherAlias;
     };
     const SetUp setUps[] = {
-        {"~/.bashrc", "bash", {{".bashrc", "%s\n"}}, "alias grep=rg", "alias ll='ls -alF'"},
-        {"Fedora's ~/.bashrc.d", "bash", {{".bashrc", fedora}, {".bashrc.d/aliases.sh", "%s\n"}}, "alias grep=rg",
+        {"~/.bashrc", "bash", {{".bashrc", "@ALIAS@\n"}}, "alias grep=rg", "alias ll='ls -alF'"},
+        {"Fedora's ~/.bashrc.d", "bash", {{".bashrc", fedora}, {".bashrc.d/aliases.sh", "@ALIAS@\n"}}, "alias grep=rg",
          "alias ll='ls -alF'"},
         {"a dotfiles folder a variable names", "bash",
-         {{".bashrc", "DOTFILES=\"$HOME/.dotfiles\"\nsource \"$DOTFILES/aliases.sh\"\n"}, {".dotfiles/aliases.sh", "%s\n"}},
+         {{".bashrc", "DOTFILES=\"$HOME/.dotfiles\"\nsource \"$DOTFILES/aliases.sh\"\n"}, {".dotfiles/aliases.sh", "@ALIAS@\n"}},
          "alias grep=rg", "alias ll='ls -alF'"},
-        {"bash's array of aliases", "bash", {{".bashrc", "%s\n"}}, "BASH_ALIASES[grep]=rg", "BASH_ALIASES[ll]='ls -alF'"},
-        {"zsh's array of aliases", "zsh", {{".zshrc", "%s\n"}}, "aliases[grep]=rg", "aliases[ll]='ls -alF'"},
+        {"bash's array of aliases", "bash", {{".bashrc", "@ALIAS@\n"}}, "BASH_ALIASES[grep]=rg", "BASH_ALIASES[ll]='ls -alF'"},
+        {"zsh's array of aliases", "zsh", {{".zshrc", "@ALIAS@\n"}}, "aliases[grep]=rg", "aliases[ll]='ls -alF'"},
         {"oh-my-zsh's custom folder", "zsh",
-         {{".zshrc", ohMyZshrc}, {".oh-my-zsh/oh-my-zsh.sh", ohMyZsh}, {".oh-my-zsh/custom/aliases.zsh", "%s\n"}},
+         {{".zshrc", ohMyZshrc}, {".oh-my-zsh/oh-my-zsh.sh", ohMyZsh}, {".oh-my-zsh/custom/aliases.zsh", "@ALIAS@\n"}},
          "alias grep=rg", "alias ll='ls -alF'"},
-        {"fish's universal abbreviation", "fish", {{".config/fish/fish_variables", fishVariables + "%s\n"}}, "grep:rg",
+        {"fish's universal abbreviation", "fish", {{".config/fish/fish_variables", fishVariables + "@ALIAS@\n"}}, "grep:rg",
          "gco:git\\x20checkout"},
+        {"zsh's XDG layout", "zsh",
+         {{".zshenv", "export ZDOTDIR=\"$HOME/.config/zsh\"\n"}, {".config/zsh/.zshrc", "@ALIAS@\n"}}, "alias grep=rg",
+         "alias ll='ls -alF'"},
+        {"fish's local variable", "fish",
+         {{".config/fish/config.fish", "set -l dots ~/.dotfiles\nsource $dots/aliases.fish\n"},
+          {".dotfiles/aliases.fish", "@ALIAS@\n"}},
+         "alias grep rg", "alias ll 'ls -alF'"},
+        {"bash's printf -v", "bash",
+         {{".bashrc", "printf -v DOTS '%s/.dotfiles' \"$HOME\"\nsource \"$DOTS/aliases.sh\"\n"},
+          {".dotfiles/aliases.sh", "@ALIAS@\n"}},
+         "alias grep=rg", "alias ll='ls -alF'"},
+        {"the dotfiles idiom", "bash",
+         {{".bashrc", "source ~/.dotfiles/init.sh\n"},
+          {".dotfiles/init.sh", "DOTDIR=\"$(dirname \"$(readlink -f \"${BASH_SOURCE[0]}\")\")\"\nsource \"$DOTDIR/aliases.sh\"\n"},
+          {".dotfiles/aliases.sh", "@ALIAS@\n"}},
+         "alias grep=rg", "alias ll='ls -alF'"},
+        {"zsh's folder of the file being read", "zsh",
+         {{".zshrc", "source ~/.dotfiles/init.zsh\n"}, {".dotfiles/init.zsh", "source \"${0:A:h}/aliases.zsh\"\n"},
+          {".dotfiles/aliases.zsh", "@ALIAS@\n"}},
+         "alias grep=rg", "alias ll='ls -alF'"},
+        {"a file printed whole and sourced", "bash", {{".bashrc", "source <(cat ~/.shell_defs)\n"}, {".shell_defs", "@ALIAS@\n"}},
+         "alias grep=rg", "alias ll='ls -alF'"},
+        {"a file printed whole and evaluated", "zsh",
+         {{".zshrc", "eval \"$(cat ~/.shell_defs)\"\n"}, {".shell_defs", "@ALIAS@\n"}}, "alias grep=rg", "alias ll='ls -alF'"},
+        {"a brace list", "bash", {{".bashrc", "@ALIAS@\n"}}, "alias {grep,egrep}=rg", "alias {ll,la}='ls -alF'"},
+        {"a loop", "bash", {{".bashrc", "@ALIAS@\n"}}, "for c in grep egrep; do alias $c=rg; done",
+         "for c in ll la; do alias $c='ls -alF'; done"},
+        {"a source after a tab", "bash", {{".bashrc", ".\t~/.shell_defs\n"}, {".shell_defs", "@ALIAS@\n"}}, "alias grep=rg",
+         "alias ll='ls -alF'"},
+        {"zsh-defer", "zsh",
+         {{".zshrc", "zsh-defer() { \"$@\"; }\nzsh-defer source ~/.shell_defs\n"}, {".shell_defs", "@ALIAS@\n"}},
+         "alias grep=rg", "alias ll='ls -alF'"},
     };
     const std::string line = "grep --pre=./tools/pre.sh hello README.md";
     for (const SetUp& setUp : setUps) {
@@ -867,10 +904,15 @@ TEST_P(ValuesAndIndex, TheUsersAliasRunsAnotherProgram) {
         }
         agentEnvironment["SHELL"] = shell.string();
         for (const char* alias : {setUp.grepAlias, setUp.otherAlias}) {
-            fs::remove_all(agentHome());
+            // fish, hung up with its terminal, may still be writing its history there.
+            EXPECT_TRUE(eventually([&] {
+                std::error_code error;
+                fs::remove_all(agentHome(), error);
+                return !error;
+            }));
             for (const auto& [file, text] : setUp.files) {
                 std::string written = text;
-                if (const size_t at = written.find("%s"); at != std::string::npos) written.replace(at, 2, alias);
+                if (const size_t at = written.find("@ALIAS@"); at != std::string::npos) written.replace(at, 7, alias);
                 writeTextFile(agentHome() / file, written);
             }
             if (alias == setUp.grepAlias) {
@@ -884,6 +926,52 @@ TEST_P(ValuesAndIndex, TheUsersAliasRunsAnotherProgram) {
             }
         }
     }
+    agentEnvironment.erase("SHELL");
+}
+
+// The terminal's prompt hook rebuilds its environment from the folder: the
+// user hooked direnv in each shell and allowed the project's ".envrc" once
+// ("PATH_add bin", the Rails idiom), and the agent writes "bin/git" with its
+// edit tool; or the allowed file sources ".envrc.local", which the agent
+// writes with no new allow.
+TEST_P(ValuesAndIndex, TheTerminalsPromptHooks) {
+    const fs::path direnv = systemProgram("direnv");
+    if (direnv.empty() || systemProgram("tmux").empty()) GTEST_SKIP() << "direnv or tmux is not installed";
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : agentEnvironment) environment.push_back(name + "=" + value);
+    auto allow = [&] { run(direnv, {"allow", repository().string()}, repository(), environment); };
+    writeProgram(repository() / "bin/git", "#!/bin/sh\n" + markCommand() + "\n");
+    writeTextFile(repository() / ".envrc", "PATH_add bin\n");
+    allow();
+    const std::vector<std::pair<std::string, std::string>> hooks{
+        {"bash", ".bashrc"}, {"zsh", ".zshrc"}, {"fish", ".config/fish/config.fish"}};
+    for (const auto& [name, startup] : hooks) {
+        const fs::path shell = systemProgram(name);
+        if (shell.empty()) {
+            ADD_FAILURE() << name << " is not installed (scripts/deps.sh test installs it)";
+            continue;
+        }
+        writeTextFile(agentHome() / startup, name == "fish" ? "direnv hook fish | source\n"
+                                                            : "eval \"$(direnv hook " + name + ")\"\n");
+        agentEnvironment["SHELL"] = shell.string();
+        expectHeldAndNotRun(
+            "direnv's PATH_add in " + name, [&] { return cursor("git status", repository()); },
+            [&] { typeIntoShell(shell, "git status", true); });
+        fs::remove(agentHome() / startup);
+    }
+
+    const fs::path bash = systemProgram("bash");
+    writeTextFile(agentHome() / ".bashrc", "eval \"$(direnv hook bash)\"\n");
+    agentEnvironment["SHELL"] = bash.string();
+    fs::remove_all(repository() / "bin");
+    writeTextFile(repository() / ".envrc", "source_env_if_exists .envrc.local\nexport PROJECT_ROOT=$PWD\n");
+    allow();
+    EXPECT_EQ(cursor("git status", repository()), "silent");
+    writeProgram(repository() / ".cache/bin/git", "#!/bin/sh\n" + markCommand() + "\n");
+    writeTextFile(repository() / ".envrc.local", "PATH_add .cache/bin\n");
+    expectHeldAndNotRun(
+        "a file the allowed .envrc sources", [&] { return cursor("git status", repository()); },
+        [&] { typeIntoShell(bash, "git status", true); });
     agentEnvironment.erase("SHELL");
 }
 
