@@ -185,17 +185,11 @@ std::optional<std::string> plainString(std::string_view text) {
 // mise's "[env]" of one file: plain values and "_.path"; false on any
 // other form.
 bool miseEnv(std::string_view text, const fs::path& root, AgentEnvironment& environment) {
-    bool inEnv = false;
-    return everyPiece(text, "\n", [&](std::string_view line) {
-        line = trimmed(line);
-        if (line.empty() || line.starts_with('#')) return true;
-        if (line.starts_with('[')) {
-            inEnv = line == "[env]";
-            return !line.starts_with("[env.") && !line.starts_with("[[env");
-        }
+    return everyTomlKey(text, [&](std::string_view table, std::string_view line) {
         const size_t equals = line.find('=');
         std::string key(trimmed(line.substr(0, std::min(equals, line.size()))));
-        if (!inEnv) return key != "env" && !key.starts_with("env.");
+        if (table.starts_with("[env.") || table.starts_with("[[env")) return false;
+        if (table != "[env]") return key != "env" && !key.starts_with("env.");
         if (equals == std::string_view::npos) return false;
         std::string_view assigned = trimmed(line.substr(equals + 1));
         if (key == "_.path") {

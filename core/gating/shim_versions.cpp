@@ -203,15 +203,8 @@ Folders voltaFolders(const fs::path& folder, const fs::path& home, FileReads& re
 // mise's [tools] table: `tool = "version"` or a list of versions on one
 // line; any other form is doubt.
 bool miseTools(std::string_view text, std::vector<std::pair<std::string, std::string>>& tools) {
-    bool inTools = false;
-    return everyPiece(text, "\n", [&](std::string_view line) {
-        line = trimmed(line);
-        if (line.empty() || line.starts_with('#')) return true;
-        if (line.starts_with('[')) {
-            inTools = line == "[tools]";
-            return true;
-        }
-        if (!inTools) return true;
+    return everyTomlKey(text, [&](std::string_view table, std::string_view line) {
+        if (table != "[tools]") return true;
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) return false;
         std::string tool(trimmed(line.substr(0, equals)));
@@ -256,6 +249,17 @@ Folders miseFolders(const fs::path& folder, const fs::path& dataDir, const Agent
 }
 
 }  // namespace
+
+bool everyTomlKey(std::string_view text, const std::function<bool(std::string_view, std::string_view)>& visit) {
+    std::string_view table;
+    return everyPiece(text, "\n", [&](std::string_view line) {
+        line = trimmed(line);
+        if (line.empty() || line.starts_with('#')) return true;
+        if (!line.starts_with('[')) return visit(table, line);
+        table = line;
+        return true;
+    });
+}
 
 std::vector<fs::path> miseConfigFiles(const fs::path& folder, const AgentEnvironment& environment) {
     static constexpr std::array<std::string_view, 9> kNames{

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "core/gating/agent_environment.h"
@@ -14,6 +16,11 @@
 #include "core/gating/work_area.h"
 
 namespace quillaro {
+
+// Each line of a TOML file that holds a key, trimmed, with the header of
+// its table ("[tools]"; empty before any), until `visit` returns false;
+// blank lines, comments and headers are passed over. Whether it never did.
+bool everyTomlKey(std::string_view text, const std::function<bool(std::string_view table, std::string_view line)>& visit);
 
 // The files mise reads for `folder`: its configuration files (and
 // ".tool-versions") in every folder upwards, and the user's.
