@@ -565,7 +565,19 @@ private:
             return;
         }
         if (ohMyZsh) return ohMyZshCustom(file.parent_path(), depth);
+        if (isPromptCache(file)) return;
         read(file, depth + 1);
+    }
+
+    // powerlevel10k's instant prompt and the state it dumps, which the
+    // prompt writes into the cache folder from the user's own settings
+    // ("p10k-instant-prompt-ada.zsh", "p10k-dump-ada.zsh"): its own
+    // functions and variables alone, as oh-my-zsh's framework.
+    bool isPromptCache(const fs::path& file) const {
+        const auto cache = environmentValue(environment_, "XDG_CACHE_HOME");
+        const std::string name = file.filename().string();
+        return file.parent_path() == (cache && !cache->empty() ? fs::path(*cache) : home_ / ".cache") &&
+               (name.starts_with("p10k-instant-prompt-") || name.starts_with("p10k-dump-")) && name.ends_with(".zsh");
     }
 
     // oh-my-zsh's framework and its lib, as it ships them, give the names of
