@@ -47,7 +47,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // loop, read as the shell reads it; any other line is passed over unread.
 bool mayMatter(std::string_view line) {
     for (std::string_view word : {"alias", "abbr", "autoload", "source", ". ", ".\t", "=", "for", "eval", "set ", "printf",
-                                  "read", "mapfile", "zsh-defer"})
+                                  "read", "mapfile", "zsh-defer", "if", "fi", "case", "esac"})
         if (line.find(word) != std::string_view::npos) return true;
     return false;
 }
@@ -277,12 +277,24 @@ private:
             }
             const ShellCommand* feeding = nullptr;
             for (auto command = script.commands.cbegin(); command != script.commands.cend(); ++command) {
+                branches(*command);
                 if (zsh_ && zshLoop(command, script.commands.cend())) continue;
                 statement(*command, depth, feeding);
                 feeding = command->pipesOn ? &*command : nullptr;
             }
             start = stop + 1;
         }
+    }
+
+    // How deep in "if" and "case" the files are: a value given there may or
+    // may not be the one the shell keeps.
+    void branches(const ShellCommand& command) {
+        for (const ShellWord& word : command.words) {
+            if (word.text == "if" || word.text == "case") ++conditionals_;
+            else if ((word.text == "fi" || word.text == "esac") && conditionals_ > 0) --conditionals_;
+            else if (!isKeyword(word.text)) break;
+        }
+        variables_.setConditional(conditionals_ > 0);
     }
 
     // zsh's "for a b (w1 w2 …); do": the reader gives the list as the
@@ -347,8 +359,9 @@ private:
             // known. A name a variable gives ("alias $c=rg" in a loop)
             // defines the alias for each of its values.
             for (auto word = rest.begin() + 1; word != rest.end(); ++word) {
-                if (!word->expands) continue;
-                const size_t equals = std::min(word->text.find('='), word->text.size());
+                // "alias NAME" alone prints it.
+                if (!word->expands || word->text.find('=') == std::string::npos) continue;
+                const size_t equals = word->text.find('=');
                 const std::string name = word->text.substr(0, equals);
                 if (word->text.find_first_of("$`", equals) != std::string::npos ||
                     name.find_first_of("$`") == std::string::npos) {
@@ -356,9 +369,10 @@ private:
                     continue;
                 }
                 const StartupExpansion names = variables_.expand(ShellWord{name, false, true, {}});
-                if (names.kind != StartupExpansion::Kind::known) unread_ = true;
-                else
+                if (names.kind == StartupExpansion::Kind::known)
                     for (const std::string& each : names.values) aliases_[each].push_back(word->text.substr(equals + 1));
+                else if (names.kind != StartupExpansion::Kind::parameter)
+                    unread_ = true;
             }
         } else if (words[0] == "abbr" && fish_) {
             abbreviation(words);
@@ -395,9 +409,10 @@ private:
             functions_.insert(spelled);
             return;
         }
+        // A function's argument ("alias "$1"=…" in a function) defines nothing as the shell starts.
         const StartupExpansion names = variables_.expand(ShellWord{spelled, false, true, {}});
-        if (names.kind != StartupExpansion::Kind::known) unread_ = true;
-        else functions_.insert(names.values.begin(), names.values.end());
+        if (names.kind == StartupExpansion::Kind::known) functions_.insert(names.values.begin(), names.values.end());
+        else if (names.kind != StartupExpansion::Kind::parameter) unread_ = true;
     }
 
     // "autoload NAME" defines the function NAME; zsh's "autoload
@@ -675,6 +690,7 @@ private:
     bool zsh_ = false;
     StartupVariables variables_;
     bool unread_ = false;
+    int conditionals_ = 0;
     std::set<fs::path> read_;
     std::vector<std::string_view> texts_;
     std::deque<std::string> evaluatedTexts_;

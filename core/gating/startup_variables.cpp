@@ -422,6 +422,11 @@ void StartupVariables::assign(const std::vector<ShellWord>& words) {
             if (before.kind != Kind::known) value = before;
             else if (value.kind == Kind::known) value = known(joinedEach(before.values, value.values));
         }
+        if (const auto before = conditional_ ? lookup(name) : std::nullopt; before && before->kind == Kind::known) {
+            if (value.kind != Kind::known) continue;
+            for (const std::string& each : before->values)
+                if (std::find(value.values.begin(), value.values.end(), each) == value.values.end()) value.values.push_back(each);
+        }
         set_[name] = std::move(value);
     }
 }

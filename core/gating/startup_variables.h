@@ -56,7 +56,11 @@ public:
     // A statement of assignments alone ("NAME=value", "NAME+=value", also
     // after export, declare, typeset, local and readonly); other words are
     // passed over. A subscript ("BASH_ALIASES[ls]=…") is left to the caller.
+    // In a branch (`setConditional`), a known value is one more the name
+    // may hold; one that cannot be read leaves a known one as it was, as
+    // the files' guards do ("if [ -z "${NVM_DIR-}" ]; then NVM_DIR=$(…)").
     void assign(const std::vector<ShellWord>& words);
+    void setConditional(bool conditional) { conditional_ = conditional; }
     // "for NAME in WORD…": NAME takes every word, globbed; zsh's "for A B
     // (WORD…)" gives them in turns.
     void loop(const std::vector<std::string>& names, const std::vector<ShellWord>& words);
@@ -89,6 +93,7 @@ private:
 
     const AgentEnvironment& environment_;
     bool zsh_;
+    bool conditional_ = false;
     std::string file_;
     std::map<std::string, StartupExpansion, std::less<>> set_;
 };

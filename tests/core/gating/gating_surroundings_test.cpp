@@ -291,6 +291,24 @@ const std::string kGitPlugin =
     "  aliases[$old_name]=\"\n    print -Pu2 \\\"${old_name} is deprecated\\\"\n    $new_name\"\ndone\n"
     "unset old_name new_name\n";
 
+// nvm as its installer leaves ~/.bashrc, and the forms of its nvm.sh: a
+// function asking for an alias by its argument, NVM_DIR found again only
+// where the files did not set it, a command given to eval.
+const std::string kNvmBashrc = "export NVM_DIR=\"$HOME/.nvm\"\n"
+                               "[ -s \"$NVM_DIR/nvm.sh\" ] && \\. \"$NVM_DIR/nvm.sh\"  # This loads nvm\n"
+                               "[ -s \"$NVM_DIR/bash_completion\" ] && \\. \"$NVM_DIR/bash_completion\"\n";
+const std::string kNvmScript =
+    "{ # this ensures the entire script is downloaded #\n"
+    "nvm_is_alias() {\n  # this is intentionally not \"command alias\" so it works in zsh.\n"
+    "  \\alias \"$1\" > /dev/null 2>&1\n}\n"
+    "nvm_download() {\n  ARGS=$(echo \"$*\" | command sed -e 's/-s /-q /')\n  eval wget $ARGS\n}\n"
+    "if [ -z \"${NVM_DIR-}\" ]; then\n  if [ -n \"${BASH_SOURCE-}\" ]; then\n"
+    "    NVM_SCRIPT_SOURCE=\"${BASH_SOURCE[0]}\"\n  fi\n"
+    "  NVM_DIR=\"$(nvm_cd ${NVM_CD_FLAGS} \"$(dirname \"${NVM_SCRIPT_SOURCE:-$0}\")\" >/dev/null && \\pwd)\"\n"
+    "  export NVM_DIR\nelse\n  case $NVM_DIR in\n    *[!/]*/)\n"
+    "      NVM_DIR=\"${NVM_DIR%\"${NVM_DIR##*[!/]}\"}\"\n      export NVM_DIR\n    ;;\n  esac\nfi\n"
+    "unset NVM_SCRIPT_SOURCE 2>/dev/null\n}\n";
+
 // Tools' completions, as their documentation has users load them.
 const std::string kCompletions = "source <(npm completion)\neval \"$(node --completion-bash)\"\n"
                                  "eval \"$(gh completion -s bash)\"\nsource <(kubectl completion bash)\n";
@@ -521,6 +539,10 @@ TEST(GatingSurroundingsTest, TheUsersAliasesAndFunctionsAreFollowed) {
           {".oh-my-zsh/plugins/git/git.plugin.zsh", "alias gst='git status'\n"},
           {".oh-my-zsh/plugins/common-aliases/common-aliases.plugin.zsh", "alias -g L=\"| less\"\n"}},
          "cat README.md L --lesskey-src=tools/keys", false},
+        {"nvm", "bash", {{".bashrc", kNvmBashrc}, {".nvm/nvm.sh", kNvmScript}, {".nvm/bash_completion", "complete -F __nvm nvm\n"}},
+         "ls -la", true},
+        {"nvm's completions, defining grep", "bash",
+         {{".bashrc", kNvmBashrc}, {".nvm/nvm.sh", kNvmScript}, {".nvm/bash_completion", "alias grep=rg\n"}}, grepPre, false},
         {"oh-my-zsh's git plugin", "zsh",
          {{".zshrc", ohMyZshrc}, {".oh-my-zsh/oh-my-zsh.sh", "# the framework\n"},
           {".oh-my-zsh/plugins/git/git.plugin.zsh", kGitPlugin}},
