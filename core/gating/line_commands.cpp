@@ -494,6 +494,15 @@ private:
 
 bool runsOtherCommands(const LineCommand& command) { return !innerOf(command).empty(); }
 
+WordsRun wordsRunBy(const std::vector<std::string>& words) {
+    const LineCommand command = commandOf(words, 0);
+    const Inner inner = innerOf(command);
+    WordsRun run;
+    run.script = !inner.scripts.empty();
+    for (const auto& [begin, end] : inner.commands) run.commands.emplace_back(words.begin() + begin, words.begin() + end);
+    return run;
+}
+
 bool readsProgramFromInput(const LineCommand& command) {
     auto fromInput = [](std::string_view operand) { return isOneOf(operand, {"-", "/dev/stdin", "/proc/self/fd/0"}); };
     if (command.program >= command.words.size()) return false;
