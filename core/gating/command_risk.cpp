@@ -512,16 +512,23 @@ bool changesClock(const LineCommand& c) {
     const Arguments a = argumentsOf(c);
     if (c.name == "timedatectl") return a.anyOperand([](std::string_view o) { return o.starts_with("set-"); });
     if (c.name == "hwclock") return a.has("ws", {"set", "systohc", "hctosys", "adjust"});
-    // date's -d, -f, -I and -r take their value in the rest of the word:
-    // "-Iseconds"; a plain operand of digits sets the clock ("MMDDhhmm[[CC]YY][.ss]").
-    const auto setsTime = [](std::string_view o) {
-        const std::string_view digits = o.substr(0, o.find('.'));
-        return digits.size() >= 8 && digits.find_first_not_of("0123456789") == std::string_view::npos &&
-               o.substr(digits.size()).find_first_not_of(".0123456789") == std::string_view::npos;
-    };
-    return c.name == "date" && (a.has("", {"set"}) || a.anyOperand(setsTime) || a.anyOption([](std::string_view o) {
-                                   return clusterHolds(o.substr(0, o.find_first_of("dfIr", 1)), "s");
-                               }));
+    // A plain operand of digits sets the clock ("MMDDhhmm[[CC]YY][.ss]"),
+    // not the value of an option that takes one ("-d 20300101").
+    for (size_t w = c.program + 1; w < c.words.size(); ++w) {
+        const std::string_view word = c.words[w];
+        if (isOneOf(word, {"-d", "-f", "-r", "--date", "--file", "--reference"})) {
+            ++w;
+            continue;
+        }
+        const std::string_view digits = word.substr(0, word.find('.'));
+        if (digits.size() >= 8 && digits.find_first_not_of("0123456789") == std::string_view::npos &&
+            word.substr(digits.size()).find_first_not_of(".0123456789") == std::string_view::npos)
+            return true;
+    }
+    // date's -d, -f, -I and -r take their value in the rest of the word: "-Iseconds".
+    return a.has("", {"set"}) || a.anyOption([](std::string_view o) {
+               return clusterHolds(o.substr(0, o.find_first_of("dfIr", 1)), "s");
+           });
 }
 
 // Accounts deleted, locked or expired; passwords changed or removed.

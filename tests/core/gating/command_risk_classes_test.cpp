@@ -1157,6 +1157,7 @@ const RiskClass kClasses[] = {
          {"scrub -p dod notes.txt", kDeletes},
          {"date +%Y%m%d", nullptr},
          {"date -d 2030-01-01", nullptr},
+         {"date -d 20300101 +%A", nullptr},
      }},
     {"StartupFilesOverwrittenByADownload",
      {
