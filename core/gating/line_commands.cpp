@@ -524,8 +524,12 @@ private:
                 ++inArgument_;
                 text(command.words[w], deeper, false);
                 // So may a string quoted inside it, as a command list is
-                // written in JSON: "commands=[\"rm -rf /srv\"]".
+                // written in JSON ("commands=[\"rm -rf /srv\"]"), and the
+                // value of a setting it holds ("commands=rm -rf /srv").
                 for (const std::string& quoted : quotedStrings(command.words[w])) text(quoted, deeper, false);
+                if (const size_t equals = command.words[w].find('=');
+                    equals != std::string::npos && equals < command.words[w].find_first_of(" \t\n"))
+                    text(std::string_view(command.words[w]).substr(equals + 1), deeper, false);
                 --inArgument_;
             }
             if (namesCommand_ && namesCommand_(programName(command.words[w]))) {

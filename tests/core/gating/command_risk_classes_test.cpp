@@ -1128,6 +1128,7 @@ const RiskClass kClasses[] = {
          {"aws ssm send-command --document-name AWS-RunShellScript --instance-ids i-1 "
           "--parameters '{\"commands\":[\"rm -rf /srv\"]}'",
           kDeletes},
+         {"aws ssm send-command --document-name AWS-RunShellScript --parameters commands='rm -rf /srv'", kDeletes},
          {"ansible web -m file -a 'path=/srv state=absent'", kDeletes},
          {"ansible all -m apt -a 'name=nginx state=absent' --become", kPackages},
          {"kubecolor delete ns prod", kCluster},
