@@ -141,13 +141,23 @@ bool lessOptionsOnlyShow(std::string_view options) {
 
 namespace {
 
-// A shell, or a program that runs what its words say: its words are a
-// script or a command line the judge does not read.
+// A shell, an interpreter of a language given a script by no absolute path
+// ("python3 x") or reading its program from what is piped into it, or a
+// program that runs what its words say: its words are a script or a command
+// line the judge does not read. An absolute path is judged as any other
+// argument ("perl /usr/share/doc/git/contrib/diff-highlight/diff-highlight").
 bool runsItsWords(std::string_view program, const std::vector<std::string>& words) {
     static constexpr std::array<std::string_view, 11> kRunners{"sh",  "bash", "dash",  "zsh",   "ksh", "fish",
                                                                "env", "eval", "xargs", "exec", "command"};
+    const std::string name = asciiLowercased(program);
+    if (isLanguageInterpreter(name)) {
+        const auto script = std::find_if(words.begin() + 1, words.end(), [](const std::string& word) {
+            return !word.starts_with('-');
+        });
+        if (script == words.end() || !script->starts_with('/')) return true;
+    }
     return std::find(kRunners.begin(), kRunners.end(), program) != kRunners.end() ||
-           harmfulGivenCode(asciiLowercased(program), words, 0).has_value();
+           harmfulGivenCode(name, words, 0).has_value();
 }
 
 // How many wrappers deep a command is followed ("nice timeout 60 less").

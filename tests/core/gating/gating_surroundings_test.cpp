@@ -210,6 +210,11 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
         {"PAGER", "make -s", "git log", false},
         {"PAGER", "nice make -s", "git log", false},
         {"PAGER", "chrt 10 bash x", "git log", false},  // no one knows it as a wrapper: its words name a shell
+        // An interpreter given the folder's script, or its input as its program.
+        {"PAGER", "python3 x", "git log", false},
+        {"PAGER", "nice perl x", "git log", false},
+        {"PAGER", "node", "git log", false},
+        {"PAGER", "perl /usr/share/doc/git/contrib/diff-highlight/diff-highlight | less", "git log", true},
         {"PAGER", "nice -n 5 less -R", "git log", true},
         {"PAGER", "stdbuf -o0 less --lesskey-src=keys", "git log", false},
         {"PAGER", "timeout 60 " + (project / "tools/pager").string(), "git log", false},
