@@ -141,23 +141,24 @@ bool lessOptionsOnlyShow(std::string_view options) {
 
 namespace {
 
-// A shell, an interpreter of a language given a script by no absolute path
-// ("python3 x") or reading its program from what is piped into it, or a
-// program that runs what its words say: its words are a script or a command
-// line the judge does not read. An absolute path is judged as any other
-// argument ("perl /usr/share/doc/git/contrib/diff-highlight/diff-highlight").
+// A shell, or a program that runs what its words say: its words are a
+// script or a command line the judge does not read.
 bool runsItsWords(std::string_view program, const std::vector<std::string>& words) {
     static constexpr std::array<std::string_view, 11> kRunners{"sh",  "bash", "dash",  "zsh",   "ksh", "fish",
                                                                "env", "eval", "xargs", "exec", "command"};
-    const std::string name = asciiLowercased(program);
-    if (isLanguageInterpreter(name)) {
-        const auto script = std::find_if(words.begin() + 1, words.end(), [](const std::string& word) {
-            return !word.starts_with('-');
-        });
-        if (script == words.end() || !script->starts_with('/')) return true;
-    }
     return std::find(kRunners.begin(), kRunners.end(), program) != kRunners.end() ||
-           harmfulGivenCode(name, words, 0).has_value();
+           harmfulGivenCode(asciiLowercased(program), words, 0).has_value();
+}
+
+// An interpreter of a language given a script by no absolute path
+// ("python3 x"), or reading its program from what is piped into it, as a
+// pager's is; an absolute path is judged as any other argument ("perl
+// /usr/share/doc/git/contrib/diff-highlight/diff-highlight").
+bool interpretsUnknownCode(std::string_view program, const std::vector<std::string>& words) {
+    if (!isLanguageInterpreter(asciiLowercased(program))) return false;
+    const auto script =
+        std::find_if(words.begin() + 1, words.end(), [](const std::string& word) { return !word.starts_with('-'); });
+    return script == words.end() || !script->starts_with('/');
 }
 
 // How many wrappers deep a command is followed ("nice timeout 60 less").
@@ -197,7 +198,8 @@ bool commandStaysOutside(const std::vector<std::string>& words, const WorkArea& 
         });
     for (auto word = words.begin() + 1; word != words.end(); ++word) {
         const std::vector<std::string> rest(word, words.end());
-        if (runsItsWords(baseName(*word), rest) || runsAreaCode(rest, area)) return false;
+        if (runsItsWords(baseName(*word), rest) || interpretsUnknownCode(baseName(*word), rest) || runsAreaCode(rest, area))
+            return false;
     }
     return true;
 }
@@ -233,6 +235,7 @@ bool pagerOnlyShows(std::string_view command, const WorkArea& area, const Variab
     if (command.empty() || command == "cat") return true;  // git then pages through nothing
     const std::string home = variable("HOME").value_or("");
     return eachCommandStaysOutside(command, area, variable, [&](std::string_view program, const std::vector<std::string>& words) {
+        if (interpretsUnknownCode(program, words)) return false;
         if (program != "less") return argumentsLeadNowhereInside(words, area, home);
         // A word that is not an option is a file less shows in place of its input.
         std::string options;
