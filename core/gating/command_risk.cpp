@@ -20,7 +20,9 @@ bool isOneOf(std::string_view word, std::initializer_list<std::string_view> word
 }
 
 // An option's value that turns it off: "--dry-run=false", "--delete-destination=no".
-bool switchedOff(std::string_view value) { return isOneOf(asciiLowercased(value), {"none", "false", "no", "0", "off"}); }
+bool switchedOff(std::string_view value) {
+    return isOneOf(asciiLowercased(value), {"none", "false", "no", "0", "off"});
+}
 
 // Whether the words of a space-separated list hold `word`.
 bool listHolds(std::string_view list, std::string_view word) {
@@ -288,7 +290,8 @@ bool writesRaw(const LineCommand& c) {
 // A file system's maker by any of its names, and the wipers of whole disks.
 bool wipesDisk(const LineCommand& c) {
     if (c.name.starts_with("mkfs") ||
-        isOneOf(c.name, {"mke2fs", "mkdosfs", "mkntfs", "mkexfatfs", "mkudffs", "mkswap", "blkdiscard", "nwipe", "dwipe"}))
+        isOneOf(c.name,
+                {"mke2fs", "mkdosfs", "mkntfs", "mkexfatfs", "mkudffs", "mkswap", "blkdiscard", "nwipe", "dwipe"}))
         return true;
     if (std::any_of(c.writes.begin(), c.writes.end(), isBlockDevice)) return true;
     const Arguments a = argumentsOf(c);
@@ -1537,8 +1540,8 @@ std::string_view hostedResourceReason(const LineCommand& c) {
 bool syncDeletesAtDestination(const LineCommand& c) {
     if (!listHolds(kCloudTools, c.name)) return false;
     const std::vector<std::string_view> words = subcommandWords(c);
-    if (std::none_of(words.begin(), words.end(), [](std::string_view word) { return holdsVerb(word, "sync rsync mirror"); }))
-        return false;
+    const auto syncs = [](std::string_view word) { return holdsVerb(word, "sync rsync mirror"); };
+    if (std::none_of(words.begin(), words.end(), syncs)) return false;
     return argumentsOf(c).anyOption([](std::string_view option) {
         const size_t equals = option.find('=');
         const std::string_view name = option.substr(0, equals);

@@ -157,7 +157,9 @@ bool isKey(std::string_view column) {
     return column == "id" || column == "rowid" || column == "oid" || column == "_rowid_";
 }
 
-bool isConstant(std::string_view word) { return isNumber(word) || (word.size() >= 2 && word.starts_with('\'') && word.ends_with('\'')); }
+bool isConstant(std::string_view word) {
+    return isNumber(word) || (word.size() >= 2 && word.starts_with('\'') && word.ends_with('\''));
+}
 
 // Whether LIKE's `pattern` ("%" any run, "_" any one character) matches `text` whole.
 bool likeMatches(std::string_view text, std::string_view pattern) {
