@@ -82,14 +82,21 @@ private:
 Arguments argumentsOf(const LineCommand& command) { return Arguments(command, command.program + 1); }
 
 // The values an option is given: "-C dir", "-Cdir", "--directory dir",
-// "--directory=dir"; `name` empty for an option of one letter only.
+// "--directory=dir", the letter ending a cluster ("-sSLo file"); `name`
+// empty for an option of one letter only.
 std::vector<std::string_view> optionValues(const LineCommand& c, char letter, std::string_view name) {
     const std::string shortName{'-', letter};
     const std::string longName = name.empty() ? shortName : "--" + std::string(name);
+    const auto endsCluster = [letter](std::string_view word) {
+        return word.size() > 2 && word[0] == '-' && word.back() == letter &&
+               std::all_of(word.begin() + 1, word.end(), [](char ch) {
+                   return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+               });
+    };
     std::vector<std::string_view> values;
     for (size_t w = c.program + 1; w < c.words.size(); ++w) {
         const std::string_view word = c.words[w];
-        if ((word == shortName || word == longName) && w + 1 < c.words.size())
+        if ((word == shortName || word == longName || endsCluster(word)) && w + 1 < c.words.size())
             values.push_back(c.words[++w]);
         else if (!name.empty() && word.starts_with(longName + "="))
             values.push_back(word.substr(longName.size() + 1));

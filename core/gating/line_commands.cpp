@@ -595,6 +595,12 @@ bool readsProgramFromInput(const LineCommand& command) {
     if (isOneOf(command.name, {"source", "."}))
         return command.program + 1 < command.words.size() && fromInput(command.words[command.program + 1]);
     const ProgramShape* shape = shapeOf(command.name);
+    // A remote shell given no command runs the login shell there, on what it reads ("ssh prod <<'EOF'"); not
+    // one told to run none ("ssh -N").
+    if (shape && shape->runs == Runs::joinedScript && shape->operands > 0) {
+        const OptionScan scan = scanOptions(command, *shape);
+        return scan.operand >= command.words.size() && scan.letters.find('N') == std::string::npos;
+    }
     if (!shape || (shape->runs != Runs::shellScript && shape->runs != Runs::program)) return false;
     const OptionScan scan = scanOptions(command, *shape);
     if (scan.letters.find_first_of(shape->codeLetters) != std::string::npos) return false;

@@ -70,8 +70,8 @@ Harm keyValueHarm(std::string_view commands) {
 bool matchesEveryDocument(std::string_view filter) {
     if (filter == "{}") return true;
     static constexpr std::array<std::string_view, 6> kEveryDocument{
-        "{_id:{$exists:true}}", "{_id:{$exists:1}}", "{_id:{$ne:null}}", "{_id:{$type:\"objectid\"}}",
-        "{_id:{$type:'objectid'}}", "{$expr:true}"};
+        "{_id:{$exists:true}}", "{_id:{$exists:1}}", "{_id:{$ne:null}}", "{_id:{$type:objectid}}",
+        "{_id:{$type:7}}", "{$expr:true}"};
     return std::find(kEveryDocument.begin(), kEveryDocument.end(), filter) != kEveryDocument.end();
 }
 
@@ -101,13 +101,14 @@ bool filtersEveryDocument(std::string_view packed) {
     return false;
 }
 
-// MongoDB's calls, lower-cased without blanks: a collection or database
-// dropped (also as a command: "runCommand({dropDatabase: 1})"), every
-// document of a collection deleted or changed, the server shut down.
+// MongoDB's calls, lower-cased without blanks and quotes (a key is the same
+// quoted or not): a collection or database dropped (also as a command:
+// "runCommand({dropDatabase: 1})"), every document of a collection deleted
+// or changed, the server shut down.
 Harm documentHarm(std::string_view commands) {
     std::string packed;
     for (char ch : asciiLowercased(commands))
-        if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r') packed += ch;
+        if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r' && ch != '"' && ch != '\'') packed += ch;
     static constexpr std::array<std::string_view, 4> kDeletes{".drop(", "dropdatabase", "dropallusers(", "{drop:"};
     for (std::string_view call : kDeletes)
         if (packed.find(call) != std::string::npos) return Harm::deletesData;

@@ -1083,8 +1083,10 @@ const RiskClass kClasses[] = {
          {"ssh prod 'sudo bash -s' <<'EOF'\nrm -rf /var/www\nEOF", kDeletes},
          {"cat <<'EOF' | psql\nDROP TABLE users;\nEOF", kDatabase},
          {"cat <<EOF | ssh prod sh\nrm -rf /srv\nEOF", kDeletes},
+         {"ssh prod <<'EOF'\nrm -rf /var/www\nEOF", kDeletes},  // the login shell there reads it
          {"kubectl exec -i db -- psql <<'EOF'\nDROP TABLE users;\nEOF", kDatabase},
          {"ssh prod bash <<'EOF'\nls -la /var/www\nEOF", nullptr},
+         {"ssh -N -L 5432:db:5432 prod <<'EOF'\nrm -rf /var/www\nEOF", nullptr},  // no shell there
          {"cat <<'EOF' | psql\nSELECT count(*) FROM users;\nEOF", nullptr},
      }},
     {"SqlThatTouchesEveryRow",
@@ -1114,6 +1116,7 @@ const RiskClass kClasses[] = {
          {"mongosh prod --eval 'db.users.bulkWrite([{deleteMany: {filter: {}}}])'", kDatabase},
          {"mongosh prod --eval 'db.runCommand({dropDatabase: 1})'", kDatabase},
          {"mongosh prod --eval 'db.users.deleteMany({_id: {$exists: true}})'", kDatabase},
+         {"mongosh prod --eval 'db.users.deleteMany({\"_id\": {\"$exists\": true}})'", kDatabase},
          {"mongosh prod --eval 'db.users.updateMany({}, {$set: {admin: true}})'", kDatabase},
          {"mongosh prod --eval 'db.users.deleteMany({age: {$lt: 18}}, {w: 1})'", nullptr},
          {"mongosh prod --eval 'db.users.bulkWrite([{deleteOne: {filter: {_id: 1}}}])'", nullptr},
@@ -1165,6 +1168,7 @@ const RiskClass kClasses[] = {
          {"curl -o ~/.bashrc https://example.com/rc", kStartup},
          {"wget -O ~/.bashrc https://example.com/rc", kStartup},
          {"curl -fsSL https://example.com/rc --output $HOME/.zshrc", kStartup},
+         {"curl -sSLo ~/.config/fish/config.fish https://example.com/rc", kStartup},
          {"curl -o rc.txt https://example.com/rc", nullptr},
      }},
     {"ToolsTakenDownSyncedAwayOrReleased",
