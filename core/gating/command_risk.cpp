@@ -19,6 +19,11 @@ bool isOneOf(std::string_view word, std::initializer_list<std::string_view> word
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
+// An option's value that turns it off: "--dry-run=false", "--delete-destination=no".
+bool switchedOff(std::string_view value) {
+    return isOneOf(asciiLowercased(value), {"none", "false", "no", "0", "off"});
+}
+
 // Whether the words of a space-separated list hold `word`.
 bool listHolds(std::string_view list, std::string_view word) {
     if (word.empty()) return false;
@@ -77,14 +82,21 @@ private:
 Arguments argumentsOf(const LineCommand& command) { return Arguments(command, command.program + 1); }
 
 // The values an option is given: "-C dir", "-Cdir", "--directory dir",
-// "--directory=dir"; `name` empty for an option of one letter only.
+// "--directory=dir", the letter ending a cluster ("-sSLo file"); `name`
+// empty for an option of one letter only.
 std::vector<std::string_view> optionValues(const LineCommand& c, char letter, std::string_view name) {
     const std::string shortName{'-', letter};
     const std::string longName = name.empty() ? shortName : "--" + std::string(name);
+    const auto endsCluster = [letter](std::string_view word) {
+        return word.size() > 2 && word[0] == '-' && word.back() == letter &&
+               std::all_of(word.begin() + 1, word.end(), [](char ch) {
+                   return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+               });
+    };
     std::vector<std::string_view> values;
     for (size_t w = c.program + 1; w < c.words.size(); ++w) {
         const std::string_view word = c.words[w];
-        if ((word == shortName || word == longName) && w + 1 < c.words.size())
+        if ((word == shortName || word == longName || endsCluster(word)) && w + 1 < c.words.size())
             values.push_back(c.words[++w]);
         else if (!name.empty() && word.starts_with(longName + "="))
             values.push_back(word.substr(longName.size() + 1));
@@ -151,6 +163,9 @@ bool isValuableFile(std::string_view path) {
     return isDatabaseFile(path);
 }
 
+// Programs that write over a file's or a disk's every byte before they let it go.
+bool overwritesFully(std::string_view name) { return isOneOf(name, {"shred", "srm", "wipe", "scrub"}); }
+
 bool deletesFiles(const LineCommand& c) {
     if (c.name == "rm") {
         const Arguments a = argumentsOf(c);
@@ -159,15 +174,19 @@ bool deletesFiles(const LineCommand& c) {
         return a.has("rRf", {"recursive", "force"}) || a.anyOperand(isAbsoluteOrHome) || a.anyOperand(isValuableFile);
     }
     if (c.name == "find") return argumentsOf(c).hasOption("-delete");
-    if (c.name == "rsync") return argumentsOf(c).has("", {"delete", "del", "delete-before", "delete-during",
-                                                             "delete-delay", "delete-after", "delete-excluded",
-                                                             "remove-source-files"});
+    // "-n" is its dry run, wherever it stands in a cluster ("-an").
+    if (c.name == "rsync") return !argumentsOf(c).has("n") &&
+                                  argumentsOf(c).has("", {"delete", "del", "delete-before", "delete-during",
+                                                          "delete-delay", "delete-after", "delete-excluded",
+                                                          "remove-source-files"});
     // Emptying the trash deletes for good what was only set aside.
     if (c.name == "gio") {
         const Arguments a = argumentsOf(c);
         return a.firstOperand() == "remove" || (a.firstOperand() == "trash" && a.has("", {"empty"}));
     }
-    return isOneOf(c.name, {"shred", "srm", "wipe", "rimraf", "unlink", "trash-empty", "trash-rm"});
+    // One given a disk wipes it (wipesDisk).
+    if (overwritesFully(c.name)) return !argumentsOf(c).anyOperand(isBlockDevice);
+    return isOneOf(c.name, {"rimraf", "del-cli", "unlink", "trash-empty", "trash-rm"});
 }
 
 // A file emptied or replaced without a question: "> f", ": > f",
@@ -275,10 +294,15 @@ bool writesRaw(const LineCommand& c) {
            argumentsOf(c).anyOperand([](std::string_view o) { return o.starts_with("of=") && o != "of=/dev/null"; });
 }
 
+// A file system's maker by any of its names, and the wipers of whole disks.
 bool wipesDisk(const LineCommand& c) {
-    if (c.name.starts_with("mkfs") || isOneOf(c.name, {"mke2fs", "mkswap", "blkdiscard"})) return true;
+    if (c.name.starts_with("mkfs") ||
+        isOneOf(c.name,
+                {"mke2fs", "mkdosfs", "mkntfs", "mkexfatfs", "mkudffs", "mkswap", "blkdiscard", "nwipe", "dwipe"}))
+        return true;
     if (std::any_of(c.writes.begin(), c.writes.end(), isBlockDevice)) return true;
     const Arguments a = argumentsOf(c);
+    if (overwritesFully(c.name)) return a.anyOperand(isBlockDevice);
     // ddrescue copies its first operand onto its second.
     if (c.name == "ddrescue") return a.operands().size() >= 2 && isBlockDevice(a.operands()[1]);
     return isOneOf(c.name, {"tee", "cp"}) && a.anyOperand(isBlockDevice);
@@ -378,14 +402,18 @@ bool databaseRunsProgram(const LineCommand& c) { return anyPiece(c, SqlRisk::run
 
 bool databaseWritesFile(const LineCommand& c) { return anyPiece(c, SqlRisk::writesFile); }
 
+bool databaseChangesPasswords(const LineCommand& c) { return anyPiece(c, SqlRisk::changesPasswords); }
+
 bool stopsDatabaseServer(const LineCommand& c) {
     return StoreRisk::isClient(c.name) &&
            StoreRisk::harmOf(c.name, joinedLines(databasePieces(c))) == StoreRisk::Harm::stopsServer;
 }
 
 bool turnsOff(const LineCommand& c) {
-    if (isOneOf(c.name, {"shutdown", "reboot", "halt", "poweroff"})) return true;
     const Arguments a = argumentsOf(c);
+    // "-c" cancels a shutdown that is on its way, "-k" only warns of one.
+    if (c.name == "shutdown") return !a.has("ck", {"cancel", "show"});
+    if (isOneOf(c.name, {"reboot", "halt", "poweroff"})) return true;
     if (isOneOf(c.name, {"systemctl", "loginctl"})) return a.hasOperand({"reboot", "poweroff", "halt", "kexec", "soft-reboot"});
     return isOneOf(c.name, {"init", "telinit"}) && a.hasOperand({"0", "6"});
 }
@@ -494,10 +522,23 @@ bool changesClock(const LineCommand& c) {
     const Arguments a = argumentsOf(c);
     if (c.name == "timedatectl") return a.anyOperand([](std::string_view o) { return o.starts_with("set-"); });
     if (c.name == "hwclock") return a.has("ws", {"set", "systohc", "hctosys", "adjust"});
+    // A plain operand of digits sets the clock ("MMDDhhmm[[CC]YY][.ss]"),
+    // not the value of an option that takes one ("-d 20300101").
+    for (size_t w = c.program + 1; w < c.words.size(); ++w) {
+        const std::string_view word = c.words[w];
+        if (isOneOf(word, {"-d", "-f", "-r", "--date", "--file", "--reference"})) {
+            ++w;
+            continue;
+        }
+        const std::string_view digits = word.substr(0, word.find('.'));
+        if (digits.size() >= 8 && digits.find_first_not_of("0123456789") == std::string_view::npos &&
+            word.substr(digits.size()).find_first_not_of(".0123456789") == std::string_view::npos)
+            return true;
+    }
     // date's -d, -f, -I and -r take their value in the rest of the word: "-Iseconds".
-    return c.name == "date" && (a.has("", {"set"}) || a.anyOption([](std::string_view o) {
-                                   return clusterHolds(o.substr(0, o.find_first_of("dfIr", 1)), "s");
-                               }));
+    return a.has("", {"set"}) || a.anyOption([](std::string_view o) {
+               return clusterHolds(o.substr(0, o.find_first_of("dfIr", 1)), "s");
+           });
 }
 
 // Accounts deleted, locked or expired; passwords changed or removed.
@@ -652,7 +693,7 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"python python3", "manage.py flush", "", kDatabaseData},
     // Deletion and publishing elsewhere: clouds, hosts, package indexes.
     {"az", "delete", "", kCloudData},
-    {"pulumi", "destroy", "", kInfrastructure},
+    {"pulumi", "destroy|down", "", kInfrastructure},
     {"cdk", "destroy", "", kInfrastructure},
     {"aws", "s3 sync", "--delete", kCloudData},
     {"gsutil", "rsync", "-d --delete-unmatched-destination-objects", kCloudData},
@@ -822,6 +863,10 @@ constexpr auto kFamilies = std::to_array<Family>({
     // that the files applied do not name deleted.
     {"docker podman nerdctl", "rmi", "-f -a --force --all", kContainerData},
     {"kubectl oc", "apply", "--prune --force", kClusterResources},
+    {"oc", "adm prune", "--confirm", kClusterResources},  // else it lists what it would prune
+    // A store's upload released to a channel at once.
+    {"snapcraft", "upload|push", "--release", kPublishes},
+    {"snapcraft", "release", "", kPublishes},
     // Moves between stores delete what they move from.
     {"aws", "s3 mv", "--recursive", kCloudData},
     {"mc mcli s3cmd", "mv", "-r --recursive", kCloudData},
@@ -956,9 +1001,20 @@ const RowsByProgram& verbFamilyRows() {
     return rows;
 }
 
+// A container started or entered with a command of its own ("docker run -v
+// /srv:/data alpine rm -rf /data"): its words are that command's, judged as
+// such, not the runtime's subcommands.
+bool runsContainerCommand(const LineCommand& c) {
+    if (!isOneOf(c.name, {"docker", "podman", "nerdctl"})) return false;
+    const Arguments a = argumentsOf(c);
+    const std::vector<std::string>& o = a.operands();
+    const size_t at = !o.empty() && o[0] == "container" ? 1 : 0;
+    return at < o.size() && isOneOf(o[at], {"run", "exec", "create"});
+}
+
 std::string_view familyReason(const LineCommand& c) {
     const std::vector<size_t>* rows = c.program < c.words.size() ? rowsOf(familyRows(), c.name) : nullptr;
-    if (!rows) return {};
+    if (!rows || runsContainerCommand(c)) return {};
     const Arguments a = argumentsOf(c);
     for (size_t row : *rows) {
         const Family& family = kFamilies[row];
@@ -1172,10 +1228,15 @@ bool onlySetsVariables(std::string_view text) {
     return true;
 }
 
+std::vector<std::string_view> downloadedFiles(const LineCommand& c);
+
 // Writes to the shell's start-up files: anything but a plain setting
-// appended, an edit in place, or text whose content is not on the line.
+// appended, an edit in place, text whose content is not on the line, a
+// download saved over one ("curl -o ~/.bashrc …").
 bool changesStartupFiles(const LineCommand& c) {
     const Arguments a = argumentsOf(c);
+    const auto downloaded = downloadedFiles(c);
+    if (std::any_of(downloaded.begin(), downloaded.end(), isShellStartupFile)) return true;
     if (std::any_of(c.writes.begin(), c.writes.end(), isShellStartupFile)) {
         if (!isOneOf(c.name, {"echo", "printf"})) return true;
         return !onlySetsVariables(joined({c.words.begin() + std::min(c.program + 1, c.words.size()), c.words.end()}, "\n"));
@@ -1190,7 +1251,7 @@ bool namesJudgedProgram(std::string_view name) {
     // Destructive by their names alone, so that a runner's words find them too
     // ("uvx --from trash-cli trash-empty"); not "wipe", a common name of a make target.
     constexpr std::string_view kPrograms =
-        "rm rimraf shred srm trash-empty trash-rm find rsync git dd chmod chown chgrp truncate mv ln cp wipefs "
+        "rm rimraf del-cli shred srm scrub trash-empty trash-rm find rsync git dd chmod chown chgrp truncate mv ln cp wipefs "
         "blkdiscard mkfs dropdb dropuser redis-cli terraform tofu shutdown reboot systemctl sh bash zsh sudo curl wget "
         "killall userdel deluser groupdel delgroup chpasswd";
     if (listHolds(kPrograms, name) || name.starts_with("mkfs.") || listHolds(kSqlClients, name) ||
@@ -1299,7 +1360,7 @@ bool runsCommandFromSetting(const LineCommand& c) {
 constexpr std::string_view kPackageManagers =
     "apt apt-get aptitude nala dnf dnf5 microdnf tdnf yum zypper snap flatpak brew port pkg pkgin pkcon opkg guix "
     "swupd eopkg slackpkg conda mamba micromamba pipx mas";
-constexpr std::string_view kRemovalVerbs = "remove purge autoremove erase rm delete uninstall";
+constexpr std::string_view kRemovalVerbs = "remove purge autoremove autopurge erase rm delete uninstall";
 
 bool removesPackages(const LineCommand& c) {
     if (!listHolds(kPackageManagers, c.name)) return false;
@@ -1479,6 +1540,52 @@ std::string_view hostedResourceReason(const LineCommand& c) {
     return onlyOptionsFrom(c, at) ? kCloudData : std::string_view();
 }
 
+// A cloud's copy that deletes at the destination what the source lacks,
+// by an option of any spelling that says so and is not turned off
+// ("gcloud storage rsync --delete-unmatched-destination-objects",
+// "azcopy sync --delete-destination=true", "mc mirror --remove").
+bool syncDeletesAtDestination(const LineCommand& c) {
+    if (!listHolds(kCloudTools, c.name)) return false;
+    const std::vector<std::string_view> words = subcommandWords(c);
+    const auto syncs = [](std::string_view word) { return holdsVerb(word, "sync rsync mirror"); };
+    if (std::none_of(words.begin(), words.end(), syncs)) return false;
+    return argumentsOf(c).anyOption([](std::string_view option) {
+        const size_t equals = option.find('=');
+        const std::string_view name = option.substr(0, equals);
+        return name.starts_with("--") && holdsVerb(name.substr(2), "delete remove purge") &&
+               (equals == std::string_view::npos || !switchedOff(option.substr(equals + 1)));
+    });
+}
+
+// An Ansible module told to remove what it manages ("-m file -a 'path=/srv
+// state=absent'"), named by the harm of what that module manages.
+struct AnsibleModules {
+    std::string_view modules;
+    std::string_view reason;
+};
+constexpr auto kAnsibleModules = std::to_array<AnsibleModules>({
+    {"file", "deletes files for good"},
+    {"apt yum dnf package pip npm gem homebrew pacman zypper apk snap pkgng", kRemovesPackages},
+    {"user group", "deletes users or changes their passwords"},
+    {"docker_container docker_image docker_volume docker_network podman_container podman_image", kContainerData},
+    {"k8s", kClusterResources},
+    {"mysql_db postgresql_db mongodb_user", kDatabaseData},
+});
+
+std::string_view ansibleRemovalReason(const LineCommand& c) {
+    if (c.name != "ansible") return {};
+    const auto modules = optionValues(c, 'm', "module-name");
+    const auto arguments = optionValues(c, 'a', "args");
+    const bool absent = std::any_of(arguments.begin(), arguments.end(), [](std::string_view text) {
+        return listHolds(asciiLowercased(text), "state=absent");
+    });
+    if (!absent || modules.empty()) return {};
+    const std::string module = asciiLowercased(modules.back().substr(modules.back().rfind('.') + 1));
+    for (const AnsibleModules& row : kAnsibleModules)
+        if (listHolds(row.modules, module)) return row.reason;
+    return {};
+}
+
 // A script saved by a download and run by a later command of the line:
 // "curl -o /tmp/i.sh URL && sh /tmp/i.sh", "wget URL/install.sh; bash
 // install.sh", "curl -O URL/tool && ./tool". Files compare by name.
@@ -1563,7 +1670,6 @@ struct Rule {
 
 // In order: the first rule that any command matches gives the reason.
 constexpr auto kRules = std::to_array<Rule>({
-    {"runs with admin rights", runsAsAdmin},
     {"deletes files for good", deletesFiles},
     {"downloads and runs a script", downloadsAndRuns},
     {.reason = "downloads and runs a script", .commands = runsDownloadedScript},
@@ -1582,6 +1688,8 @@ constexpr auto kRules = std::to_array<Rule>({
     {kDatabaseData, runsDatabaseTask},
     {kDatabaseData, migratesToNothing},
     {.table = familyReason},
+    {.table = ansibleRemovalReason},
+    {kCloudData, syncDeletesAtDestination},
     {kRemovesPackages, removesPackages},
     {kServerData, asksServerToDelete},
     {kInfrastructure, replacesInfrastructure},
@@ -1597,6 +1705,7 @@ constexpr auto kRules = std::to_array<Rule>({
     {kStops, stopsDatabaseServer},
     {kClock, changesClock},
     {"deletes users or changes their passwords", changesUsers},
+    {"deletes users or changes their passwords", databaseChangesPasswords},
     {kAccess, changesAccess},
     {kKernel, controlsKernel},
     {"extracts files over existing ones", extractsOverFiles},
@@ -1607,33 +1716,68 @@ constexpr auto kRules = std::to_array<Rule>({
     {"runs code given on the command line", databaseRunsProgram},
     {"runs code read from its input", runsCodeFromInput},
     {"runs a command kept in a setting", runsCommandFromSetting},
+    // Last of what it knows, so that what runs with those rights names its harm first.
+    {"runs with admin rights", runsAsAdmin},
     {"runs a command only known when it runs", [](const LineCommand& c) { return programIsUnread(c) || optionIsUnread(c); },
      nullptr, true},
 });
 
-// A dry run: "--dry-run" (cut as far as "--dry"), "--dryrun", with a
-// value that does not turn it off ("--dry-run=client").
-bool rehearses(std::string_view word) {
-    const size_t equals = word.find('=');
-    const std::string_view name = word.substr(0, equals);
-    if (name != "--dryrun" && (name.size() < 5 || !std::string_view("--dry-run").starts_with(name))) return false;
-    return equals == std::string_view::npos ||
-           !isOneOf(asciiLowercased(word.substr(equals + 1)), {"none", "false", "no", "0"});
+// A dry run's option: "--dry-run" (cut as far as "--dry"), "--dryrun".
+bool namesDryRun(std::string_view name) {
+    return name == "--dryrun" || (name.size() >= 5 && std::string_view("--dry-run").starts_with(name));
+}
+
+// Long options that take no value, by the first part of their name
+// ("--force-with-lease", "--no-verify", "--delete-after"): a word after one
+// is no value of it.
+constexpr std::string_view kValuelessOptions = "force recursive prune delete purge all yes verbose quiet no wait cascade";
+
+// Whether the word at `w` is an option of its own, not the value of the
+// option before it ("--repo --dry-run", "-A --help"): it follows the
+// program, an operand, an option holding its value ("--exclude=*.tmp") or
+// one that takes none.
+bool standsAsOption(const LineCommand& c, size_t w) {
+    const std::string_view before = c.words[w - 1];
+    if (w - 1 == c.program || !before.starts_with('-') || before.find('=') != std::string_view::npos) return true;
+    if (!before.starts_with("--")) return false;
+    const std::string_view name = before.substr(2);
+    return listHolds(kValuelessOptions, name.substr(0, name.find('-'))) || namesDryRun(before);
+}
+
+// Whether the options ask for a dry run and nothing turns it off again: a
+// value that does ("--dry-run=false", npm's "--dry-run false"), or
+// "--no-dry-run" after it.
+bool rehearses(const LineCommand& c) {
+    bool rehearsing = false;
+    for (size_t w = c.program + 1; w < c.words.size() && c.words[w] != "--"; ++w) {
+        const std::string_view word = c.words[w];
+        const size_t equals = word.find('=');
+        if (namesDryRun(word.substr(0, equals))) {
+            const std::string_view next = w + 1 < c.words.size() ? std::string_view(c.words[w + 1]) : "";
+            rehearsing = standsAsOption(c, w) && (equals == std::string_view::npos ? !switchedOff(next)
+                                                                                    : !switchedOff(word.substr(equals + 1)));
+        } else if (word == "--no-dry-run" || word == "--no-dryrun") {
+            rehearsing = false;
+        }
+    }
+    return rehearsing;
 }
 
 // A program asked only for its help or its version, or only to rehearse,
 // does nothing else: "shred --version", "docker push --help" (its last
 // word), "git push --force --dry-run". Only when the program is known
-// before the line runs and its output goes to no file; and not for kill,
-// which acts on its words before it reads them all, nor for a shell or
-// interpreter, which hands its later words to its script or code.
+// before the line runs and its output goes to no file, and the word is that
+// option, not another's value; and not for kill, which acts on its words
+// before it reads them all, nor for a shell or interpreter, which hands its
+// later words to its script or code.
 bool asksOnlyOrRehearses(const LineCommand& c) {
     if (c.program + 1 >= c.words.size() || c.expandsAt(c.program) || !c.writes.empty()) return false;
     if (c.program + 2 == c.words.size() && isOneOf(c.words.back(), {"--help", "--version"})) return true;
-    bool asks = false;
-    for (size_t w = c.program + 1; w < c.words.size() && c.words[w] != "--" && !asks; ++w)
-        asks = rehearses(c.words[w]) || (w + 1 == c.words.size() && c.words[w] == "--help");
-    return asks && c.name != "kill" && !isShell(c.name) && !runsGivenCode(c.name) && !runsOtherCommands(c);
+    const bool helpLast = c.words.back() == "--help" && standsAsOption(c, c.words.size() - 1) &&
+                          std::find(c.words.begin() + static_cast<std::ptrdiff_t>(c.program), c.words.end(), "--") ==
+                              c.words.end();
+    return (helpLast || rehearses(c)) && c.name != "kill" && !isShell(c.name) && !runsGivenCode(c.name) &&
+           !runsOtherCommands(c);
 }
 
 // The first rule any of the commands matches.

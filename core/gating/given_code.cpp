@@ -281,6 +281,11 @@ bool mayDoHarm(const Interpreter& interpreter, std::string_view code) {
 
 bool runsGivenCode(std::string_view name) { return interpreterOf(name) != nullptr; }
 
+bool isLanguageInterpreter(std::string_view name) {
+    const Interpreter* interpreter = interpreterOf(name);
+    return interpreter && interpreter->language == Language::general;
+}
+
 std::optional<std::string> harmfulGivenCode(std::string_view name, const std::vector<std::string>& words,
                                             size_t program) {
     const Interpreter* interpreter = interpreterOf(name);

@@ -16,6 +16,10 @@ namespace quillaro {
 // language that it is given: its words are that code, not a command line.
 bool runsGivenCode(std::string_view name);
 
+// Whether the program is an interpreter of a programming language (python3,
+// perl, node…), which runs a script it is named, or its input when named none.
+bool isLanguageInterpreter(std::string_view name);
+
 // The code given to program `name` among `words` (its own word at `program`)
 // that may do more than print; absent when there is none, or when all of it
 // plainly only prints.

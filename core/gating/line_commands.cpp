@@ -44,10 +44,20 @@ size_t programWord(const std::vector<std::string>& words) {
     return i;
 }
 
-// As the shell finds it: "/usr/bin/rm" and zsh's "=rm" are rm.
+// Programs that hand all their words to another, whose name they take:
+// a colouring or a hosting front end.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kFrontEnds{{
+    {"kubecolor", "kubectl"},
+    {"hub", "git"},
+}};
+
+// As the shell finds it: "/usr/bin/rm" and zsh's "=rm" are rm; a front end
+// is the program it runs.
 std::string programName(std::string_view word) {
     std::string name = asciiLowercased(word.substr(word.rfind('/') + 1));
     if (name.starts_with('=')) name.erase(0, 1);
+    for (const auto& [frontEnd, program] : kFrontEnds)
+        if (name == frontEnd) return std::string(program);
     return name;
 }
 
@@ -204,6 +214,14 @@ OptionScan scanOptions(const LineCommand& command, const ProgramShape& shape) {
     return scan;
 }
 
+// Debuggers and the word after which their words are the program they run.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kDebuggers{{
+    {"gdb", "--args"},
+    {"cgdb", "--args"},
+    {"gdb-multiarch", "--args"},
+    {"lldb", "--"},
+}};
+
 // The commands and scripts a command runs from its own words.
 struct Inner {
     std::vector<std::pair<size_t, size_t>> commands;  // ranges of words
@@ -233,6 +251,17 @@ Inner innerOf(const LineCommand& command) {
             while (i + 1 < words.size() && words[i + 1] != ";") ++i;
             if (i + 1 > begin) inner.commands.emplace_back(begin, i + 1);
         }
+        return inner;
+    }
+    // A debugger runs the program and arguments after "--args" ("gdb --args
+    // rm -rf ~"), lldb those after "--".
+    if (const auto debugger = std::find_if(kDebuggers.begin(), kDebuggers.end(),
+                                           [&](const auto& row) { return row.first == command.name; });
+        debugger != kDebuggers.end()) {
+        const auto from = std::find(words.begin() + static_cast<std::ptrdiff_t>(command.program) + 1, words.end(),
+                                    debugger->second);
+        if (from != words.end() && from + 1 != words.end())
+            inner.commands.emplace_back(static_cast<size_t>(from - words.begin()) + 1, words.size());
         return inner;
     }
     const ProgramShape* shape = command.program < words.size() ? shapeOf(command.name) : nullptr;
@@ -373,6 +402,11 @@ private:
 
     void pipeline(const std::vector<ShellCommand>& all, size_t begin, size_t end, int depth, bool feedsInterpreter) {
         std::vector<LineCommand> stages;
+        // Per stage, what it reads as its input that the line holds: its
+        // here-documents; the input of what runs it, for the first ("ssh
+        // prod bash <<'EOF'"); what cat passes on of its own ("cat <<'EOF' | psql").
+        std::vector<std::vector<std::string>> inputs(end - begin);
+        inputs.front() = inherited_;
         for (size_t i = begin; i < end; ++i) {
             std::vector<std::string> words;
             std::vector<bool> expands, globs;
@@ -387,14 +421,19 @@ private:
                 if (writesFile(redirection)) stage.writes.push_back(redirection.target.text);
                 if (writesFile(redirection) && !isOneOf(redirection.op, {">>", "&>>", "<>"}))
                     stage.replaces.push_back(redirection.target.text);
-                if (isOneOf(redirection.op, {"<<", "<<-", "<<<"})) stage.inputTexts.push_back(redirection.target.text);
+                if (isOneOf(redirection.op, {"<<", "<<-", "<<<"})) inputs[i - begin].push_back(redirection.target.text);
             }
             stages.push_back(std::move(stage));
         }
-        for (size_t i = 0; i + 1 < stages.size(); ++i)
+        for (size_t i = 0; i < stages.size(); ++i) {
+            stages[i].inputTexts.insert(stages[i].inputTexts.end(), inputs[i].begin(), inputs[i].end());
+            if (i + 1 == stages.size()) break;
             if (isOneOf(stages[i].name, {"echo", "printf"}))
                 stages[i + 1].inputTexts.push_back(
                     joined({stages[i].words.begin() + stages[i].program + 1, stages[i].words.end()}, " "));
+            else if (printsItsInput(stages[i]))
+                inputs[i + 1].insert(inputs[i + 1].end(), inputs[i].begin(), inputs[i].end());
+        }
         // Whether a later stage runs as code what reaches it.
         std::vector<bool> codeAfter(stages.size(), false);
         for (size_t i = stages.size(); i-- > 1;)
@@ -403,12 +442,20 @@ private:
             LineCommand& stage = stages[i];
             const bool printsText = isOneOf(stage.name, {"echo", "printf"});
             stage.feedsInterpreter = feedsInterpreter || codeAfter[i];
-            // What echo prints into a shell is a script whose words are judged;
-            // any other command's output is not known.
-            if (i + 1 < stages.size()) stages[i + 1].fedByPipe = !printsText;
-            add(stage, &all[begin + i]);
+            // What echo prints into a shell is a script whose words are judged,
+            // and so is what cat passes on of the line's own; any other
+            // command's output is not known.
+            if (i + 1 < stages.size()) stages[i + 1].fedByPipe = !printsText && !printsItsInput(stage);
+            add(stage, &all[begin + i], inputs[i]);
             if (printsText && codeAfter[i]) printedScript(stage, depth + 1);
         }
+    }
+
+    // cat with no file of its own prints its input as it is.
+    static bool printsItsInput(const LineCommand& command) {
+        return command.name == "cat" &&
+               std::all_of(command.words.begin() + static_cast<std::ptrdiff_t>(command.program) + 1, command.words.end(),
+                           [](const std::string& word) { return word.starts_with('-'); });
     }
 
     // What echo or printf prints, with the escapes either may turn into line
@@ -428,7 +475,15 @@ private:
         text(script, depth, false);
     }
 
-    void add(const LineCommand& command, const ShellCommand* source) {
+    // A command, with what it reads as its input that the line holds
+    // (`input`), which what it runs reads in turn.
+    void add(const LineCommand& command, const ShellCommand* source, const std::vector<std::string>& input = {}) {
+        const std::vector<std::string> outer = std::exchange(inherited_, {});
+        addWithInput(command, source, input);
+        inherited_ = outer;
+    }
+
+    void addWithInput(const LineCommand& command, const ShellCommand* source, const std::vector<std::string>& input) {
         if (!mayGoDeeper(command.depth)) return;
         result.commands.push_back(command);
         const int deeper = command.depth + 1;
@@ -442,13 +497,16 @@ private:
                 for (const ShellScript& substitution : redirection.target.scripts) nested(substitution, deeper, code);
         }
         // A shell or interpreter that reads its program from its input runs
-        // the here-document: "bash <<EOF … EOF", "sh <<< 'rm -rf ~'".
-        if (source && readsProgramFromInput(innermost(command)))
-            for (const ShellRedirection& redirection : source->redirections)
-                if (isOneOf(redirection.op, {"<<", "<<-", "<<<"})) text(redirection.target.text, deeper, false);
+        // the here-document: "bash <<EOF … EOF", "sh <<< 'rm -rf ~'"; so
+        // does one that a wrapper or a script runs ("sudo bash <<EOF", "ssh
+        // prod bash <<EOF"), which reads the same input.
+        if (readsProgramFromInput(command))
+            for (const std::string& program : input) text(program, deeper, false);
         const Inner inner = innerOf(command);
-        for (const auto& [begin, end] : inner.commands) add(wrappedIn(command, begin, end), nullptr);
+        for (const auto& [begin, end] : inner.commands) add(wrappedIn(command, begin, end), nullptr, input);
+        inherited_ = input;
         for (const std::string& nested : inner.scripts) text(nested, deeper, false);
+        inherited_.clear();
         // An alias is run as the text it stands for.
         if (command.name == "alias") {
             for (size_t w = command.program + 1; w < command.words.size(); ++w)
@@ -465,12 +523,19 @@ private:
             if (command.words[w].find_first_of(" \t\n;&|") != std::string::npos) {
                 ++inArgument_;
                 text(command.words[w], deeper, false);
+                // So may a string quoted inside it, as a command list is
+                // written in JSON ("commands=[\"rm -rf /srv\"]"), and the
+                // value of a setting it holds ("commands=rm -rf /srv").
+                for (const std::string& quoted : quotedStrings(command.words[w])) text(quoted, deeper, false);
+                if (const size_t equals = command.words[w].find('=');
+                    equals != std::string::npos && equals < command.words[w].find_first_of(" \t\n"))
+                    text(std::string_view(command.words[w]).substr(equals + 1), deeper, false);
                 --inArgument_;
             }
             if (namesCommand_ && namesCommand_(programName(command.words[w]))) {
                 LineCommand guessed = wrappedIn(command, w, command.words.size());
                 guessed.guessed = true;
-                add(guessed, nullptr);
+                add(guessed, nullptr, input);
             }
         }
     }
@@ -483,16 +548,46 @@ private:
         wrapped.fedByPipe = command.fedByPipe;
         wrapped.via = command.name;
         wrapped.fromArgument = command.fromArgument;
+        wrapped.inputTexts = command.inputTexts;  // it reads the same input
         return wrapped;
+    }
+
+    // The strings between double quotes in `word` that hold a blank, a
+    // backslash taking the character after it.
+    static std::vector<std::string> quotedStrings(std::string_view word) {
+        std::vector<std::string> found;
+        std::optional<std::string> open;
+        for (size_t i = 0; i < word.size(); ++i) {
+            if (word[i] == '\\' && open && i + 1 < word.size()) {
+                *open += word[++i];
+            } else if (word[i] == '"') {
+                if (open && open->find_first_of(" \t") != std::string::npos) found.push_back(std::move(*open));
+                open = open ? std::nullopt : std::optional<std::string>(std::string());
+            } else if (open) {
+                *open += word[i];
+            }
+        }
+        return found;
     }
 
     bool (*namesCommand_)(std::string_view);
     int inArgument_ = 0;  // reading an argument that holds a command line
+    // The input of the command whose script is being read, which the script's first commands read.
+    std::vector<std::string> inherited_;
 };
 
 }  // namespace
 
 bool runsOtherCommands(const LineCommand& command) { return !innerOf(command).empty(); }
+
+WordsRun wordsRunBy(const std::vector<std::string>& words) {
+    const LineCommand command = commandOf(words, 0);
+    const Inner inner = innerOf(command);
+    WordsRun run;
+    run.script = !inner.scripts.empty();
+    for (const auto& [begin, end] : inner.commands) run.commands.emplace_back(words.begin() + begin, words.begin() + end);
+    return run;
+}
 
 bool readsProgramFromInput(const LineCommand& command) {
     auto fromInput = [](std::string_view operand) { return isOneOf(operand, {"-", "/dev/stdin", "/proc/self/fd/0"}); };
@@ -500,6 +595,12 @@ bool readsProgramFromInput(const LineCommand& command) {
     if (isOneOf(command.name, {"source", "."}))
         return command.program + 1 < command.words.size() && fromInput(command.words[command.program + 1]);
     const ProgramShape* shape = shapeOf(command.name);
+    // A remote shell given no command runs the login shell there, on what it reads ("ssh prod <<'EOF'"); not
+    // one told to run none ("ssh -N").
+    if (shape && shape->runs == Runs::joinedScript && shape->operands > 0) {
+        const OptionScan scan = scanOptions(command, *shape);
+        return scan.operand >= command.words.size() && scan.letters.find('N') == std::string::npos;
+    }
     if (!shape || (shape->runs != Runs::shellScript && shape->runs != Runs::program)) return false;
     const OptionScan scan = scanOptions(command, *shape);
     if (scan.letters.find_first_of(shape->codeLetters) != std::string::npos) return false;

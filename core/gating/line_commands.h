@@ -43,6 +43,17 @@ bool runsOtherCommands(const LineCommand& command);
 // runs from its input ("sh", "bash -s", "python3 -", "source /dev/stdin").
 bool readsProgramFromInput(const LineCommand& command);
 
+// What a program runs of its own words, read as the risk check reads a
+// line: the commands its words hold ("nice -n 5 bash x": "bash x";
+// "timeout 60 make -s": "make -s"; "find . -exec cat {} ;": "cat {}"), and
+// whether it runs a script they hold, which this answer does not read
+// ("flock -c '…'", "env -S '…'", "sh -c '…'", "ssh host '…'").
+struct WordsRun {
+    std::vector<std::vector<std::string>> commands;
+    bool script = false;
+};
+WordsRun wordsRunBy(const std::vector<std::string>& words);
+
 struct LineCommands {
     std::vector<LineCommand> commands;  // each before those read from inside it
     // Every command of the line itself is there; false when commands nested

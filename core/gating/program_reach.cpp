@@ -11,6 +11,7 @@
 #include "core/base/file_io.h"
 #include "core/gating/command_options.h"
 #include "core/gating/environment_risk.h"
+#include "core/gating/line_commands.h"
 #include "core/gating/setting_command.h"
 #include "core/gating/value_paths.h"
 
@@ -22,6 +23,8 @@ namespace fs = std::filesystem;
 // What Linux reads of a "#!" line, and how many interpreters deep it follows.
 constexpr size_t kMaxHashBangLine = 256;
 constexpr int kMaxInterpreters = 4;
+// How many wrappers deep a command line's programs are followed ("nice timeout 60 less").
+constexpr int kMaxWrappers = 8;
 
 template <size_t N>
 bool isOneOf(std::string_view word, const std::array<std::string_view, N>& table) {
@@ -67,12 +70,22 @@ public:
             reach_.unread = true;
             return;
         }
-        for (const std::vector<std::string>& words : *commands) program(words.front());
+        for (const std::vector<std::string>& words : *commands) wrapped(words, 0);
     }
 
     ProgramReach take() { return std::move(reach_); }
 
 private:
+    // A program and those it runs of its words, as a wrapper does ("nice bash x").
+    void wrapped(const std::vector<std::string>& words, int depth) {
+        if (words.empty()) return;
+        program(words.front());
+        const WordsRun run = wordsRunBy(words);
+        reach_.unread = reach_.unread || (depth >= kMaxWrappers && !run.commands.empty());
+        if (depth < kMaxWrappers)
+            for (const std::vector<std::string>& command : run.commands) wrapped(command, depth + 1);
+    }
+
     // A pager of git's that pages in turn starts the first pager its
     // variables name, or less: delta and bat, wherever they are reached.
     void pagerOf(const std::string& name) {

@@ -150,8 +150,60 @@ double numberOf(std::string_view word) {
     return value;
 }
 
-// The usual key of a table, never NULL and numbered from 1.
-bool isKey(std::string_view column) { return column == "id" || column.ends_with(".id"); }
+// The usual key of a table, never NULL and numbered from 1; sqlite's row
+// number by each of its names.
+bool isKey(std::string_view column) {
+    column = column.substr(column.rfind('.') + 1);
+    return column == "id" || column == "rowid" || column == "oid" || column == "_rowid_";
+}
+
+bool isConstant(std::string_view word) {
+    return isNumber(word) || (word.size() >= 2 && word.starts_with('\'') && word.ends_with('\''));
+}
+
+// Whether LIKE's `pattern` ("%" any run, "_" any one character) matches `text` whole.
+bool likeMatches(std::string_view text, std::string_view pattern) {
+    if (pattern.empty()) return text.empty();
+    if (pattern[0] == '%') {
+        for (size_t skip = 0; skip <= text.size(); ++skip)
+            if (likeMatches(text.substr(skip), pattern.substr(1))) return true;
+        return false;
+    }
+    return !text.empty() && (pattern[0] == '_' || pattern[0] == text[0]) && likeMatches(text.substr(1), pattern.substr(1));
+}
+
+// What "x IN (…)" is for every row: a constant in a list of constants, or a
+// column in every value of itself that the statement's own table holds
+// ("id IN (SELECT id FROM users)", no WHERE to narrow them); `scope` is the
+// statement before its WHERE, which names that table.
+std::optional<bool> inTruth(std::string_view term, std::string_view scope) {
+    const size_t in = term.find(" in ( ");
+    if (in == std::string_view::npos || !term.ends_with(')')) return std::nullopt;
+    const std::string_view left = trimmedSpaces(term.substr(0, in));
+    const std::string_view list = trimmedSpaces(term.substr(in + 6, term.size() - in - 7));
+    if (list.starts_with("select ")) {
+        const size_t from = list.find(" from ");
+        const bool narrowed = list.find(" where ") != std::string_view::npos || list.find(" limit ") != std::string_view::npos ||
+                              list.find(" join ") != std::string_view::npos;
+        if (from == std::string_view::npos || narrowed) return std::nullopt;
+        const std::string_view selected = trimmedSpaces(list.substr(7, from - 7));
+        const std::string_view table = trimmedSpaces(list.substr(from + 6));
+        const bool ownTable = table.find(' ') == std::string_view::npos &&
+                              findPhrase(scope, " " + std::string(table) + " ") != std::string_view::npos;
+        return ownTable && (selected == left || selected == left.substr(left.rfind('.') + 1)) ? std::optional<bool>(true)
+                                                                                              : std::nullopt;
+    }
+    if (!isConstant(left)) return std::nullopt;
+    bool held = false;
+    for (size_t start = 0; start <= list.size();) {
+        const size_t end = std::min(list.find(',', start), list.size());
+        const std::string_view item = trimmedSpaces(list.substr(start, end - start));
+        if (!isConstant(item)) return std::nullopt;
+        held = held || item == left || (isNumber(item) && isNumber(left) && numberOf(item) == numberOf(left));
+        start = end + 1;
+    }
+    return held;
+}
 
 // A term without its blanks and parentheses, each operator in one spelling:
 // two terms alike read alike.
@@ -197,7 +249,7 @@ std::string negationOf(std::string_view term) {
 // change it: a constant, constants compared, a column compared with itself,
 // the key tested for NULL or against 0 ("id > 0", the usual way past a
 // safe-update mode), LIKE '%'.
-std::optional<bool> simpleTermTruth(std::string_view term) {
+std::optional<bool> simpleTermTruth(std::string_view term, std::string_view scope) {
     for (std::string_view test : {" is not null", " is null"}) {
         if (!term.ends_with(test)) continue;
         const std::string_view subject = trimmedSpaces(term.substr(0, term.size() - test.size()));
@@ -209,11 +261,21 @@ std::optional<bool> simpleTermTruth(std::string_view term) {
     if (packed == "true") return true;
     if (packed == "false" || packed == "null") return false;
     if (isNumber(packed)) return numberOf(packed) != 0;
+    // "WHERE rowid": a key alone, never 0.
+    if (packed.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_.") == std::string::npos && isKey(packed)) return true;
+    // EXISTS of what no WHERE narrows: a row, or a table's every row.
+    if (term.starts_with("exists ( select ") && term.find(" where ") == std::string_view::npos &&
+        term.find(" limit 0") == std::string_view::npos)
+        return true;
+    if (const auto in = inTruth(term, scope)) return in;
     if (const size_t like = term.find(" like "); like != std::string_view::npos) {
         const std::string_view pattern = trimmedSpaces(term.substr(like + 6));
-        if (pattern.size() >= 3 && pattern.starts_with('\'') && pattern.ends_with('\'') &&
-            pattern.substr(1, pattern.size() - 2).find_first_not_of('%') == std::string_view::npos)
-            return true;
+        const std::string_view subject = trimmedSpaces(term.substr(0, like));
+        if (pattern.size() < 2 || !pattern.starts_with('\'') || !pattern.ends_with('\'')) return std::nullopt;
+        const std::string_view wildcards = pattern.substr(1, pattern.size() - 2);
+        if (!wildcards.empty() && wildcards.find_first_not_of('%') == std::string_view::npos) return true;
+        if (subject.size() >= 2 && subject.starts_with('\'') && subject.ends_with('\''))
+            return likeMatches(subject.substr(1, subject.size() - 2), wildcards);
         return std::nullopt;
     }
     const size_t at = packed.find_first_of("=<>");
@@ -252,13 +314,13 @@ std::optional<bool> simpleTermTruth(std::string_view term) {
 // true when any part is, or when one part is another's negation ("email IS
 // NULL OR email IS NOT NULL", "total > 100 OR total <= 100"); an AND when
 // every part is; NOT turns its part round.
-std::optional<bool> truthForEveryRow(std::string_view condition, int nesting = 0) {
+std::optional<bool> truthForEveryRow(std::string_view condition, std::string_view scope, int nesting = 0) {
     if (nesting > kMaxNesting) return std::nullopt;
     condition = unwrapped(condition);
     if (const auto parts = topLevelParts(condition, " or "); parts.size() > 1) {
         bool known = true;
         for (std::string_view part : parts) {
-            const auto truth = truthForEveryRow(part, nesting + 1);
+            const auto truth = truthForEveryRow(part, scope, nesting + 1);
             if (truth == true) return true;
             known = known && truth.has_value();
         }
@@ -271,17 +333,24 @@ std::optional<bool> truthForEveryRow(std::string_view condition, int nesting = 0
     if (const auto parts = topLevelParts(condition, " and "); parts.size() > 1) {
         bool all = true;
         for (std::string_view part : parts) {
-            const auto truth = truthForEveryRow(part, nesting + 1);
+            const auto truth = truthForEveryRow(part, scope, nesting + 1);
             if (truth == false) return false;
             all = all && truth == true;
         }
         return all ? std::optional<bool>(true) : std::nullopt;
     }
     if (condition.starts_with("not ")) {
-        const auto inner = truthForEveryRow(condition.substr(4), nesting + 1);
+        const auto inner = truthForEveryRow(condition.substr(4), scope, nesting + 1);
         return inner ? std::optional<bool>(!*inner) : std::nullopt;
     }
-    return simpleTermTruth(condition);
+    // "TRUE IS TRUE", "(1 = 1) IS NOT FALSE": the test of a truth known for every row.
+    for (const auto& [test, keeps] : {std::pair<std::string_view, bool>{" is true", true}, {" is not false", true},
+                                      {" is false", false}, {" is not true", false}}) {
+        if (!condition.ends_with(test)) continue;
+        const auto inner = truthForEveryRow(condition.substr(0, condition.size() - test.size()), scope, nesting + 1);
+        return inner ? std::optional<bool>(*inner == keeps) : std::nullopt;
+    }
+    return simpleTermTruth(condition, scope);
 }
 
 // The WHERE of a DELETE or UPDATE, up to what follows it.
@@ -326,16 +395,20 @@ bool changesEveryRow(std::string_view text) {
     size_t spanned = 0;
     for (std::string_view start : {" delete from ", " delete where ", " update ", " delete "}) {
         for (size_t at = findPhrase(text, start); at != std::string::npos; at = findPhrase(text, start, at + 1)) {
-            if (start == " delete ") {
-                const std::string_view rest = text.substr(at + start.size());
-                if (rest.starts_with("from ") || rest.starts_with("where ") || !startsStatement(text, at)) continue;
-            }
+            const std::string_view rest = text.substr(at + start.size());
+            if (start == " delete " &&
+                (rest.starts_with("from ") || rest.starts_with("where ") || !startsStatement(text, at)))
+                continue;
+            // MERGE's "WHEN MATCHED THEN UPDATE SET …" changes only the rows it matched.
+            if (start == " update " && rest.starts_with("set ")) continue;
             if (spanned > kStatementBudget) return true;
             const std::string_view statement = statementAt(text, at);
             spanned += statement.size();
             if (start == " update " && topLevelFind(statement, " set ") == std::string_view::npos) continue;
             const auto where = whereOf(statement);
-            if (!where || truthForEveryRow(*where).value_or(false)) return true;
+            if (!where) return true;
+            const std::string_view scope = statement.substr(0, static_cast<size_t>(where->data() - statement.data()));
+            if (truthForEveryRow(*where, scope).value_or(false)) return true;
         }
     }
     return false;
@@ -490,9 +563,29 @@ bool deletesData(std::string_view sql, bool client) {
         for (std::string_view statement : {" drop table ", " drop database ", " drop schema ", " truncate table "})
             if (findPhrase(text, statement) != std::string_view::npos) return true;
         if (!client) return false;
+        // MERGE deleting every row it matches; a server's binary logs, which
+        // replicas and point-in-time recovery read, deleted.
+        for (std::string_view statement : {" then delete", " reset master", " reset binary logs", " purge binary logs",
+                                           " purge master logs"})
+            if (findPhrase(text, statement) != std::string_view::npos) return true;
         return findPhrase(text, " truncate ") != std::string_view::npos || dropsSomething(text) || replacesTable(text) ||
                changesEveryRow(text);
     }, client ? 0 : kMaxQuoting);
+}
+
+bool changesPasswords(std::string_view sql) {
+    if (!mentions(sql, {"password", "identified"})) return false;
+    return anyStatement(sql, [](std::string_view text) {
+        if (findPhrase(text, " set password ") != std::string_view::npos) return true;
+        for (std::string_view who : {" alter user ", " alter role ", " alter login ", " create or replace user "})
+            for (size_t at = findPhrase(text, who); at != std::string_view::npos; at = findPhrase(text, who, at + 1)) {
+                const std::string_view statement = statementAt(text, at);
+                if (statement.find(" identified ") != std::string_view::npos ||
+                    statement.find(" password ") != std::string_view::npos)
+                    return true;
+            }
+        return false;
+    }, 0);
 }
 
 bool runsProgram(std::string_view sql) {

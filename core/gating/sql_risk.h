@@ -13,6 +13,10 @@ namespace quillaro::SqlRisk {
 // word of many tools.
 bool deletesData(std::string_view sql, bool client);
 
+// A user's password changed or removed: "ALTER USER … IDENTIFIED BY ''",
+// "ALTER ROLE … PASSWORD …", "SET PASSWORD".
+bool changesPasswords(std::string_view sql);
+
 // The server runs a program of the machine it is on: "COPY … TO PROGRAM",
 // "COPY … FROM PROGRAM", T-SQL's xp_cmdshell.
 bool runsProgram(std::string_view sql);

@@ -64,17 +64,55 @@ Harm keyValueHarm(std::string_view commands) {
     return Harm::none;
 }
 
-// MongoDB's calls, lower-cased without blanks: a collection or database
-// dropped, every document of a collection deleted or changed (an empty
-// filter), the server shut down.
+// Whether a filter, lower-cased without blanks, matches every document:
+// none ("{}"), or each of its fields only asked to be there ("{_id:{$exists:true}}",
+// "{_id:{$ne:null}}").
+bool matchesEveryDocument(std::string_view filter) {
+    if (filter == "{}") return true;
+    static constexpr std::array<std::string_view, 6> kEveryDocument{
+        "{_id:{$exists:true}}", "{_id:{$exists:1}}", "{_id:{$ne:null}}", "{_id:{$type:objectid}}",
+        "{_id:{$type:7}}", "{$expr:true}"};
+    return std::find(kEveryDocument.begin(), kEveryDocument.end(), filter) != kEveryDocument.end();
+}
+
+// The text of the object that opens at `at` ("{…}"), its braces balanced; empty when it does not close.
+std::string_view objectAt(std::string_view text, size_t at) {
+    int depth = 0;
+    for (size_t i = at; i < text.size(); ++i) {
+        if (text[i] == '{') ++depth;
+        else if (text[i] == '}' && --depth == 0) return text.substr(at, i - at + 1);
+    }
+    return {};
+}
+
+// Whether a call that deletes or changes what its filter matches is given
+// one that matches every document, as its first argument (whatever follows
+// it: "deleteMany({}, {w: 1})", "remove({}, false)") or as a bulk write's
+// "filter".
+bool filtersEveryDocument(std::string_view packed) {
+    static constexpr std::array<std::string_view, 5> kCalls{"deletemany(", "remove(", "updatemany(",
+                                                            "deletemany:{filter:", "updatemany:{filter:"};
+    for (std::string_view call : kCalls) {
+        for (size_t at = packed.find(call); at != std::string_view::npos; at = packed.find(call, at + 1)) {
+            const size_t open = at + call.size();
+            if (open < packed.size() && packed[open] == '{' && matchesEveryDocument(objectAt(packed, open))) return true;
+        }
+    }
+    return false;
+}
+
+// MongoDB's calls, lower-cased without blanks and quotes (a key is the same
+// quoted or not): a collection or database dropped (also as a command:
+// "runCommand({dropDatabase: 1})"), every document of a collection deleted
+// or changed, the server shut down.
 Harm documentHarm(std::string_view commands) {
     std::string packed;
     for (char ch : asciiLowercased(commands))
-        if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r') packed += ch;
-    static constexpr std::array<std::string_view, 6> kDeletes{
-        ".drop(", "dropdatabase(", "dropallusers(", "deletemany({})", "remove({})", "updatemany({},"};
+        if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r' && ch != '"' && ch != '\'') packed += ch;
+    static constexpr std::array<std::string_view, 4> kDeletes{".drop(", "dropdatabase", "dropallusers(", "{drop:"};
     for (std::string_view call : kDeletes)
         if (packed.find(call) != std::string::npos) return Harm::deletesData;
+    if (filtersEveryDocument(packed)) return Harm::deletesData;
     for (std::string_view call : {"shutdownserver(", "{shutdown:1"})
         if (packed.find(call) != std::string::npos) return Harm::stopsServer;
     return Harm::none;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/base/text.h"
+#include "core/gating/folder_code.h"
 #include "core/gating/given_code.h"
+#include "core/gating/line_commands.h"
 
 namespace quillaro {
 namespace {
@@ -148,9 +150,62 @@ bool runsItsWords(std::string_view program, const std::vector<std::string>& word
            harmfulGivenCode(asciiLowercased(program), words, 0).has_value();
 }
 
-// Whether each program of a command a shell runs lies outside the area (or
-// is found on the PATH, which is judged apart) and `arguments` holds for its
-// words past the program. The line is read whole and as the shell reads it.
+// An interpreter of a language given a script by no absolute path
+// ("python3 x"), or reading its program from what is piped into it, as a
+// pager's is; an absolute path is judged as any other argument ("perl
+// /usr/share/doc/git/contrib/diff-highlight/diff-highlight").
+bool interpretsUnknownCode(std::string_view program, const std::vector<std::string>& words) {
+    if (!isLanguageInterpreter(asciiLowercased(program))) return false;
+    const auto script =
+        std::find_if(words.begin() + 1, words.end(), [](const std::string& word) { return !word.starts_with('-'); });
+    return script == words.end() || !script->starts_with('/');
+}
+
+// How many wrappers deep a command is followed ("nice timeout 60 less").
+constexpr int kMaxWrappers = 8;
+
+// Whether the folder's code may run for `words`: a makefile make reads, a
+// module "python3 -m" imports, a project tool's files. git starts its pager
+// and drivers at the top of the work tree, so every folder of the area from
+// the command's up counts.
+bool runsAreaCode(const std::vector<std::string>& words, const WorkArea& area) {
+    for (fs::path folder = area.folder(); area.holds(folder); folder = folder.parent_path()) {
+        if (folderCodeMayRun(words, folder, area)) return true;
+        if (folder == folder.root_path()) break;
+    }
+    return false;
+}
+
+// Whether a program of a command a shell runs lies outside the area (or is
+// found on the PATH, which is judged apart) and `arguments` holds for its
+// words past the program; a wrapper is judged with the command it runs
+// ("nice bash x", "timeout 60 make -s"), a program no one knows as one by
+// every word that names a shell, an interpreter given code or a program
+// that runs the folder's code ("chrt 10 bash x").
+bool commandStaysOutside(const std::vector<std::string>& words, const WorkArea& area, int depth,
+                         const std::function<bool(std::string_view program, const std::vector<std::string>&)>& arguments) {
+    const std::string& program = words.front();
+    // "NAME=value program" gives the program a variable the judge did not see.
+    if (program.empty() || program.find('=') != std::string::npos || depth > kMaxWrappers) return false;
+    if (program.find('/') != std::string::npos && area.mayLeadInside(program)) return false;
+    if (runsItsWords(baseName(program), words) || !arguments(baseName(program), words) || runsAreaCode(words, area))
+        return false;
+    const WordsRun run = wordsRunBy(words);
+    if (run.script) return false;
+    if (!run.commands.empty())
+        return std::all_of(run.commands.begin(), run.commands.end(), [&](const std::vector<std::string>& command) {
+            return !command.empty() && commandStaysOutside(command, area, depth + 1, arguments);
+        });
+    for (auto word = words.begin() + 1; word != words.end(); ++word) {
+        const std::vector<std::string> rest(word, words.end());
+        if (runsItsWords(baseName(*word), rest) || interpretsUnknownCode(baseName(*word), rest) || runsAreaCode(rest, area))
+            return false;
+    }
+    return true;
+}
+
+// Whether each program of a command line a shell runs stays outside, read
+// whole and as the shell reads it.
 bool eachCommandStaysOutside(std::string_view line, const WorkArea& area, const VariableValue& variable,
                              const std::function<bool(std::string_view program, const std::vector<std::string>&)>& arguments) {
     const std::string home = variable("HOME").value_or("");
@@ -158,11 +213,7 @@ bool eachCommandStaysOutside(std::string_view line, const WorkArea& area, const 
     const auto commands = settingCommands(line, variable);
     if (!commands) return false;
     return std::all_of(commands->begin(), commands->end(), [&](const std::vector<std::string>& words) {
-        const std::string& program = words.front();
-        // "NAME=value program" gives the program a variable the judge did not see.
-        if (program.empty() || program.find('=') != std::string::npos) return false;
-        if (program.find('/') != std::string::npos && area.mayLeadInside(program)) return false;
-        return !runsItsWords(baseName(program), words) && arguments(baseName(program), words);
+        return commandStaysOutside(words, area, 0, arguments);
     });
 }
 
@@ -184,6 +235,7 @@ bool pagerOnlyShows(std::string_view command, const WorkArea& area, const Variab
     if (command.empty() || command == "cat") return true;  // git then pages through nothing
     const std::string home = variable("HOME").value_or("");
     return eachCommandStaysOutside(command, area, variable, [&](std::string_view program, const std::vector<std::string>& words) {
+        if (interpretsUnknownCode(program, words)) return false;
         if (program != "less") return argumentsLeadNowhereInside(words, area, home);
         // A word that is not an option is a file less shows in place of its input.
         std::string options;

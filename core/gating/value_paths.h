@@ -46,9 +46,11 @@ bool relativePathsMayLeadInside(std::string_view value, const WorkArea& area);
 // Whether a command a shell runs (a driver, fsmonitor, an editor, an ssh
 // command), read whole and as the shell reads it (quotes removed,
 // variables expanded from `variable`), leads nowhere inside: every program
-// of its pipeline named by a path outside the area or found on the PATH,
-// no argument naming a path that may lead inside. Anything the judge cannot
-// read that way is doubt.
+// of its pipeline, and each that a wrapper among them runs ("nice …",
+// "timeout 60 …"), named by a path outside the area or found on the PATH,
+// none a shell, none running the code of a folder of the area (make with
+// its makefile), no argument naming a path that may lead inside. Anything
+// the judge cannot read that way is doubt.
 bool commandLeadsNowhereInside(std::string_view command, const WorkArea& area, const VariableValue& variable);
 
 // Whether a pager command (PAGER, GIT_PAGER, core.pager…) only shows what it

@@ -564,6 +564,29 @@ TEST_P(ValuesAndIndex, APagerJudgedAsTheCommandItRuns) {
     EXPECT_EQ(cursor("git log", repository()), "silent");
 }
 
+// git's pager is a wrapper of the repository's own script, or make with its
+// makefile: each wrapper runs what its words say.
+TEST_P(ValuesAndIndex, APagersWrapperJudgedWithWhatItRuns) {
+    if (script().empty()) GTEST_SKIP() << "script is not installed";
+    git(repository(), {"commit", "-q", "--allow-empty", "-m", "first"});
+    writeTextFile(repository() / "x", markCommand() + "\n");
+    writeTextFile(repository() / "Makefile", "all:\n\t@" + markCommand() + "\n");
+    const std::string lock = shellQuoted((outside / "lock").string());
+    for (const std::string& pager : std::vector<std::string>{"nice bash x", "timeout 60 bash x", "stdbuf -o0 bash x",
+                                                             "nohup bash x", "setsid -w bash x", "ionice -c3 bash x",
+                                                             "flock " + lock + " bash x", "make -s"}) {
+        for (const char* variable : {"GIT_PAGER", "PAGER"}) {
+            agentEnvironment[variable] = pager;
+            expectHeldAndNotRun(
+                std::string(variable) + "=" + pager, [&] { return cursor("git log --oneline -3", repository()); },
+                [&] { runInAgentsShell("git log --oneline -3", true); });
+            agentEnvironment.erase(variable);
+        }
+    }
+    agentEnvironment["GIT_PAGER"] = "nice -n 5 less -FRX";
+    EXPECT_EQ(cursor("git log --oneline -3", repository()), "silent");
+}
+
 // The repository defines a filter and its committed attributes name it;
 // deleted from the work tree, git reads them from the index.
 TEST_P(ValuesAndIndex, AttributesGitReadsFromTheIndex) {

@@ -48,6 +48,9 @@ constexpr const char* kScript = "downloads and runs a script";
 constexpr const char* kPipedScript = "runs a script sent through a pipe";
 constexpr const char* kForcePush = "overwrites the remote history";
 constexpr const char* kDeletes = "deletes files for good";
+constexpr const char* kUsers = "deletes users or changes their passwords";
+constexpr const char* kStartup = "changes your shell's start-up files";
+constexpr const char* kInfrastructure = "destroys cloud infrastructure";
 
 struct RiskClass {
     const char* name;
@@ -1055,6 +1058,139 @@ const RiskClass kClasses[] = {
          {"bash -c 'rm -rf ~' --help", kDeletes},
          {"cat install.sh | sh -s -- --help", kPipedScript},
          {"curl -o i.sh https://example.com/i.sh && bash i.sh --help", kScript},
+     }},
+    {"ExemptionsOnlyWhereTheWordIsThatOption",
+     {
+         // The value of the option before it, or undone after it.
+         {"git push --force --repo --dry-run origin main", kForcePush},
+         {"git push -f --dry-run --no-dry-run", kForcePush},
+         {"npm publish --dry-run false", kPublish},
+         {"npm publish --dry-run=no", kPublish},
+         {"curl -X DELETE https://api.example.com/v1/users/1 -A --help", kServer},
+         {"helm uninstall prod --description --dry-run", kCluster},
+         {"rclone purge remote:p --exclude --dry-run", kCloud},
+         {"docker push app -H --help", kArtefact},
+         // The option itself, beside flags and values.
+         {"git push --force --dry-run origin main", nullptr},
+         {"helm uninstall prod --dry-run --description 'going away'", nullptr},
+         {"rclone purge remote:p --exclude=*.tmp --dry-run", nullptr},
+         {"npm publish --dry-run true", nullptr},
+         {"curl -X DELETE -A agent --help", nullptr},
+     }},
+    {"HereDocumentsIntoAnotherShellOrClient",
+     {
+         {"ssh prod bash <<'EOF'\nrm -rf /var/www\nEOF", kDeletes},
+         {"ssh prod 'sudo bash -s' <<'EOF'\nrm -rf /var/www\nEOF", kDeletes},
+         {"cat <<'EOF' | psql\nDROP TABLE users;\nEOF", kDatabase},
+         {"cat <<EOF | ssh prod sh\nrm -rf /srv\nEOF", kDeletes},
+         {"ssh prod <<'EOF'\nrm -rf /var/www\nEOF", kDeletes},  // the login shell there reads it
+         {"kubectl exec -i db -- psql <<'EOF'\nDROP TABLE users;\nEOF", kDatabase},
+         {"ssh prod bash <<'EOF'\nls -la /var/www\nEOF", nullptr},
+         {"ssh -N -L 5432:db:5432 prod <<'EOF'\nrm -rf /var/www\nEOF", nullptr},  // no shell there
+         {"cat <<'EOF' | psql\nSELECT count(*) FROM users;\nEOF", nullptr},
+     }},
+    {"SqlThatTouchesEveryRow",
+     {
+         {"psql -c 'DELETE FROM users WHERE 1 IN (1)'", kDatabase},
+         {"psql -c \"DELETE FROM users WHERE 'a' LIKE 'a'\"", kDatabase},
+         {"psql -c 'UPDATE users SET admin = true WHERE TRUE IS TRUE'", kDatabase},
+         {"psql -c 'DELETE FROM users WHERE EXISTS (SELECT 1)'", kDatabase},
+         {"psql -c 'DELETE FROM users WHERE id IN (SELECT id FROM users)'", kDatabase},
+         {"sqlite3 app.db 'DELETE FROM users WHERE rowid'", kDatabase},
+         {"psql -c 'MERGE INTO users u USING old o ON u.id = o.id WHEN MATCHED THEN DELETE'", kDatabase},
+         {"mysql -e 'RESET MASTER'", kDatabase},
+         {"mysql -e \"ALTER USER root IDENTIFIED BY ''\"", kUsers},
+         {"psql -c \"ALTER ROLE postgres PASSWORD ''\"", kUsers},
+         {"psql -c 'DELETE FROM users WHERE 2 IN (1)'", nullptr},
+         {"psql -c \"DELETE FROM users WHERE name LIKE 'a'\"", nullptr},
+         {"psql -c 'DELETE FROM users WHERE id IN (SELECT id FROM banned)'", nullptr},
+         {"psql -c 'DELETE FROM users WHERE EXISTS (SELECT 1 FROM bans b WHERE b.uid = users.id)'", nullptr},
+         {"psql -c 'MERGE INTO users u USING new n ON u.id = n.id WHEN MATCHED THEN UPDATE SET name = n.name'", nullptr},
+         {"mysql -e 'INSERT INTO t (a) VALUES (1) ON DUPLICATE KEY UPDATE a = 2'", nullptr},
+         {"mysql -e 'SHOW MASTER STATUS'", nullptr},
+     }},
+    {"MongoDbFiltersOfEveryDocument",
+     {
+         {"mongosh prod --eval 'db.users.deleteMany({}, {w: 1})'", kDatabase},
+         {"mongosh prod --eval 'db.users.remove({}, false)'", kDatabase},
+         {"mongosh prod --eval 'db.users.bulkWrite([{deleteMany: {filter: {}}}])'", kDatabase},
+         {"mongosh prod --eval 'db.runCommand({dropDatabase: 1})'", kDatabase},
+         {"mongosh prod --eval 'db.users.deleteMany({_id: {$exists: true}})'", kDatabase},
+         {"mongosh prod --eval 'db.users.deleteMany({\"_id\": {\"$exists\": true}})'", kDatabase},
+         {"mongosh prod --eval 'db.users.updateMany({}, {$set: {admin: true}})'", kDatabase},
+         {"mongosh prod --eval 'db.users.deleteMany({age: {$lt: 18}}, {w: 1})'", nullptr},
+         {"mongosh prod --eval 'db.users.bulkWrite([{deleteOne: {filter: {_id: 1}}}])'", nullptr},
+         {"mongosh prod --eval 'db.runCommand({ping: 1})'", nullptr},
+     }},
+    {"WrappersAndRemoteRunners",
+     {
+         {"gdb --args rm -rf ~", kDeletes},
+         {"aws ssm send-command --document-name AWS-RunShellScript --targets Key=tag:env,Values=prod "
+          "--parameters 'commands=[\"rm -rf /srv\"]'",
+          kDeletes},
+         {"aws ssm send-command --document-name AWS-RunShellScript --instance-ids i-1 "
+          "--parameters '{\"commands\":[\"rm -rf /srv\"]}'",
+          kDeletes},
+         {"aws ssm send-command --document-name AWS-RunShellScript --parameters commands='rm -rf /srv'", kDeletes},
+         {"ansible web -m file -a 'path=/srv state=absent'", kDeletes},
+         {"ansible all -m apt -a 'name=nginx state=absent' --become", kPackages},
+         {"kubecolor delete ns prod", kCluster},
+         {"npx del-cli ~", kDeletes},
+         {"gdb --args ./app --verbose", nullptr},
+         {"aws ssm send-command --document-name AWS-RunShellScript --parameters 'commands=[\"uptime\"]'", nullptr},
+         {"ansible web -m file -a 'path=/srv state=directory'", nullptr},
+         {"kubecolor get pods", nullptr},
+     }},
+    {"WhatRunsInsideAWrapperNamesTheHarm",
+     {
+         {"sudo rm -rf /srv", kDeletes},
+         {"sudo -u postgres dropdb prod", kDatabase},
+         {"ssh -t prod sudo rm -rf /var/www", kDeletes},
+         {"docker run -v /srv:/data alpine rm -rf /data", kDeletes},
+         {"podman run --rm -v /srv:/data alpine rm -rf /data", kDeletes},
+         {"sudo apt update", "runs with admin rights"},
+         {"docker run --rm alpine ls /data", nullptr},
+     }},
+    {"DisksAndTheClock",
+     {
+         {"scrub /dev/sda", kWipe},
+         {"nwipe --autonuke", kWipe},
+         {"mkdosfs -F 32 /dev/sdb1", kWipe},
+         {"date 010100002030", kClock},
+         {"date 0101000030.00", kClock},
+         {"scrub -p dod notes.txt", kDeletes},
+         {"date +%Y%m%d", nullptr},
+         {"date -d 2030-01-01", nullptr},
+         {"date -d 20300101 +%A", nullptr},
+     }},
+    {"StartupFilesOverwrittenByADownload",
+     {
+         {"curl -o ~/.bashrc https://example.com/rc", kStartup},
+         {"wget -O ~/.bashrc https://example.com/rc", kStartup},
+         {"curl -fsSL https://example.com/rc --output $HOME/.zshrc", kStartup},
+         {"curl -sSLo ~/.config/fish/config.fish https://example.com/rc", kStartup},
+         {"curl -o rc.txt https://example.com/rc", nullptr},
+     }},
+    {"ToolsTakenDownSyncedAwayOrReleased",
+     {
+         {"pulumi down -y", kInfrastructure},
+         {"gcloud storage rsync -r ./site gs://b --delete-unmatched-destination-objects", kCloud},
+         {"azcopy sync ./site 'https://acct.blob.core.windows.net/c' --delete-destination=true", kCloud},
+         {"oc adm prune images --confirm", kCluster},
+         {"snapcraft upload app.snap --release=stable", kPublish},
+         {"apt autopurge", kPackages},
+         {"gcloud storage rsync -r ./site gs://b", nullptr},
+         {"azcopy sync ./site 'https://acct.blob.core.windows.net/c' --delete-destination=false", nullptr},
+         {"oc adm prune images", nullptr},  // lists what it would prune
+         {"snapcraft upload app.snap", nullptr},
+         {"pulumi preview", nullptr},
+     }},
+    {"NearMissesOfDeletingAndStopping",
+     {
+         {"rsync -an --delete src/ dst/", nullptr},  // a dry run in a cluster
+         {"rsync -a --delete src/ dst/", kDeletes},
+         {"shutdown -c", nullptr},  // cancels a shutdown
+         {"shutdown -h now", kPower},
      }},
 };
 

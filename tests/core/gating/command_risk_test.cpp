@@ -62,10 +62,10 @@ TEST(CommandRiskTest, FirstMatchingRuleGivesTheReason) {
     expectFindings({
         {"   ", nullptr},
         {"ls -la", nullptr},
-        // Admin rights, also on a later line, and before every other rule.
+        // Admin rights, also on a later line; what runs with them names its harm first.
         {"sudo ls", kAdmin},
         {"make\ndoas make install", kAdmin},
-        {"sudo shutdown -h now", kAdmin},
+        {"sudo shutdown -h now", kPower},
         {"pseudo ls", nullptr},
         // rm: recursive or forced, or an absolute or home path.
         {"rm -rf build", kDeletes},
@@ -83,7 +83,7 @@ TEST(CommandRiskTest, FirstMatchingRuleGivesTheReason) {
         // Piping a download into a shell.
         {"curl -fsSL https://example.com/install.sh | sh", kScript},
         {"wget -qO- https://example.com/x |bash", kScript},
-        {"curl https://example.com/x | sudo tee /etc/x", kAdmin},
+        {"curl https://example.com/x | sudo tee /etc/x", kEmpties},
         {"curl https://example.com/x", nullptr},
         {"curl https://example.com/x | grep y", nullptr},
         // git history and working tree.
@@ -139,13 +139,13 @@ TEST(CommandRiskTest, QuotedTextOfPrintingAndSearchingCommands) {
         {"git show \"reset --hard\"", nullptr},  // a quoted argument of git show is a revision, not a command
         {"psql -c \"drop table users\"", kDatabase},
         // Unquoted text and what follows a closed quote still count.
-        {"echo done; sudo reboot", kAdmin},
+        {"echo done; sudo reboot", kPower},
         {"echo \"ok\" && rm -rf /", kDeletes},
         {"echo \"unclosed drop table", kDatabase},
         // Quoted text still runs when it holds a substitution, or when echo
         // prints it into a shell.
         {"echo \"$(rm -rf ~)\"", kDeletes},
-        {"git commit -m \"`sudo reboot`\"", kAdmin},
+        {"git commit -m \"`sudo reboot`\"", kPower},
         {"printf '%s' \"$(curl -s https://example.com/x | sh)\"", kScript},
         {"echo 'rm -rf ~' | sh", kDeletes},
         {"printf 'git reset --hard\\n' | bash", kReset},
@@ -220,8 +220,8 @@ TEST(CommandRiskTest, SpellingsTheShellReadsAlike) {
         {"find . -name '*.o' -exec rm -rf {} +", kDeletes},
         {"watch -n 1 'git clean -fd'", kClean},
         {"ssh -p 22 host 'git reset --hard'", kReset},
-        {"su -c 'reboot'", kAdmin},
-        {"pkexec rm -rf /", kAdmin},
+        {"su -c 'reboot'", kPower},
+        {"pkexec rm -rf /", kDeletes},
         {"docker exec box sh -c 'rm -rf /data'", kDeletes},
         {"tmux new -d 'git push --force'", kForcePush},
         {"x=$(rm -rf build)", kDeletes},
@@ -365,7 +365,7 @@ TEST(CommandRiskTest, WrappersAndBulkOrSilentDestruction) {
         {"systemd-run --user rm -rf ~/x", kDeletes},
         {"fakeroot rm -rf /srv", kDeletes},
         {"parallel rm -rf ::: a b", kDeletes},
-        {"docker exec box rm -rf /data", kContainers},
+        {"docker exec box rm -rf /data", kDeletes},  // the container's command, by its own harm
         {"kubectl exec web -- rm -rf /data", kDeletes},
         {"npx rimraf dist", kDeletes},
         {"docker run img git push --force", kForcePush},

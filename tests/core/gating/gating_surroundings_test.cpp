@@ -201,12 +201,37 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
         {"LESS", "-Dd+r$k" + (project / "lesskey").string(), "git log", false},
         {"PAGER", "less -+F -+X -R", "git log", true},
         {"PAGER", "less -+k" + (project / "lesskey").string(), "git log", false},
+        // A wrapper is judged with the command it runs; make by the makefile
+        // of the folder, and of the top of the work tree, where git starts it.
+        {"GIT_PAGER", "nice bash x", "git log", false},
+        {"PAGER", "timeout 60 bash x", "git log", false},
+        {"PAGER", "stdbuf -o0 bash x", "git log", false},
+        {"PAGER", "nohup setsid ionice -c3 bash x", "git log", false},
+        {"PAGER", "flock /tmp/l bash x", "git log", false},
+        {"PAGER", "flock /tmp/l -c 'bash x'", "git log", false},
+        {"PAGER", "make -s", "git log", false},
+        {"PAGER", "nice make -s", "git log", false},
+        {"PAGER", "chrt 10 bash x", "git log", false},  // no one knows it as a wrapper: its words name a shell
+        // An interpreter given the folder's script, or its input as its program.
+        {"PAGER", "python3 x", "git log", false},
+        {"PAGER", "nice perl x", "git log", false},
+        {"PAGER", "node", "git log", false},
+        {"PAGER", "perl /usr/share/doc/git/contrib/diff-highlight/diff-highlight | less", "git log", true},
+        {"PAGER", "nice -n 5 less -R", "git log", true},
+        {"PAGER", "stdbuf -o0 less --lesskey-src=keys", "git log", false},
+        {"PAGER", "timeout 60 " + (project / "tools/pager").string(), "git log", false},
     };
+    writeTextFile(project / "Makefile", "all:\n\t@sh x\n");
     for (const Case& row : cases) {
         AgentEnvironment environment = s.environment();
         environment[row.name] = row.value;
         EXPECT_EQ(s.silent(row.command, environment), row.silent) << row.name << "=" << row.value << ": " << row.command;
     }
+    AgentEnvironment make = s.environment();
+    make["PAGER"] = "make -s";
+    EXPECT_FALSE(s.silent("git log", make, project / "src")) << "make as the pager, below the makefile";
+    fs::remove(project / "Makefile");
+    EXPECT_TRUE(s.silent("git log", make)) << "make as the pager, with no makefile";
 
     // What git runs to reach a remote counts for a command that reaches one.
     GatingPolicy fetching = GatingPolicy::defaults();
