@@ -210,8 +210,8 @@ std::string QuillaroService::stateFolderLostText(const std::string& reason) {
            "). Until it is, the agents ask in their own prompts; Quillaro keeps trying.";
 }
 
-std::string QuillaroService::journalReplacedText(const std::string& keptAs) {
-    return "Another program replaced the chats' journal, so Quillaro set that file aside as " + keptAs;
+std::string QuillaroService::replacedText(const std::string& what, const std::string& keptAs) {
+    return "Another program replaced the " + what + ", so Quillaro set that file aside as " + keptAs;
 }
 
 const QuillaroService::OwnFile QuillaroService::ownFiles[] = {
@@ -294,8 +294,13 @@ void QuillaroService::scheduleSave() {
 
 void QuillaroService::saveChats() {
     persistence_.saveRecords(store_.chats());
-    if (auto kept = persistence_.takeJournalKeptAside())
-        if (auto callback = copied(onNotice_)) callback(journalReplacedText(homeAbbreviated(*kept, paths_.home())));
+    const std::pair<const char*, std::optional<std::filesystem::path>> kept[] = {
+        {"chats' file", persistence_.takeFileKeptAside()},
+        {"chats' journal", persistence_.takeJournalKeptAside()},
+    };
+    for (const auto& [what, copy] : kept)
+        if (auto callback = copied(onNotice_); callback && copy)
+            callback(replacedText(what, homeAbbreviated(*copy, paths_.home())));
 }
 
 void QuillaroService::saveDisplacedChats() {

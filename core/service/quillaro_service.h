@@ -135,11 +135,12 @@ public:
     // files while the service runs: once when the state folder went and
     // cannot be made again yet (the service keeps trying, and says so
     // through the callback above once it could), and whenever another
-    // program had put a file in place of the chats' journal, which a save
-    // kept aside.
+    // program had put a file in place of the saved chats or their journal
+    // (or written into the chats' file), which a save kept aside.
     void setOnNotice(std::function<void(const std::string&)> callback);
     static std::string stateFolderLostText(const std::string& reason);
-    static std::string journalReplacedText(const std::string& keptAs);
+    // `what` is "chats' file" or "chats' journal"; `keptAs` names the copy kept.
+    static std::string replacedText(const std::string& what, const std::string& keptAs);
     // What the owner tells the user once start() has kept aside the state
     // files it found damaged (each under a name of its own, never written
     // over): which, and where; absent when none was. After start().
@@ -226,7 +227,7 @@ private:
     void removeStaleWrites();
     void scheduleSave();
     // Saves the chats, and tells the owner of a file kept aside in the
-    // journal's place. On the save queue.
+    // place of sessions.json or its journal. On the save queue.
     void saveChats();
     // Saves the chats at once when another program removed or replaced
     // sessions.json or its journal, with no change of a chat to save: a kill
