@@ -214,6 +214,11 @@ std::string QuillaroService::replacedText(const std::string& what, const std::st
     return "Another program replaced the " + what + ", so Quillaro set that file aside as " + keptAs;
 }
 
+std::string QuillaroService::unreadableText(const std::string& chat, const std::string& file) {
+    return "Reading the file of the chat \"" + chat + "\" doesn't end (" + file +
+           "), so Quillaro doesn't read it again until it answers.";
+}
+
 const QuillaroService::OwnFile QuillaroService::ownFiles[] = {
     {"Some chats couldn't be read", [](QuillaroService& s) { return s.persistence_.keepDamagedCopyNow(); },
      [](QuillaroService& s) { s.saveChats(); }},
@@ -303,6 +308,15 @@ void QuillaroService::saveChats() {
             callback(replacedText(what, homeAbbreviated(*copy, paths_.home())));
 }
 
+void QuillaroService::tellUnreadable(const SessionKey& key) {
+    const SharedSession chat = store_.chat(key);
+    if (!chat) return;
+    const std::string file = chat->transcriptPath ? homeAbbreviated(*chat->transcriptPath, userHome_)
+                                                  : std::string(displayName(key.agent)) + "'s records";
+    logToSystem("a read of " + file + " does not return: not reading it again until it does");
+    if (auto callback = copied(onNotice_)) callback(unreadableText(chat->displayTitle(), file));
+}
+
 void QuillaroService::saveDisplacedChats() {
     if (refused_ || stopped_) return;
     {
@@ -353,6 +367,7 @@ void QuillaroService::addWatchers() {
     // The quickest tick looks at the saved chats' files too (a few stats),
     // so that a kill soon after another program removed them loses nothing.
     addTimer(turnCheckInterval, [this] {
+        reads_.lookForStuck();
         turnWatcher_.checkInterrupted();
         saveDisplacedChats();
     });
