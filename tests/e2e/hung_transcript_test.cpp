@@ -5,6 +5,7 @@
 // FUSE mount; HookHandling.AStopNeverWaitsOnAStuckRead covers the stop there.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,10 +147,17 @@ TEST_F(HungTranscriptTest, FourHungTranscriptsHoldUpNoOtherChat) {
     const fs::path freeTranscript = agents.path() / "free.jsonl";
     auto stoppedTurn = [&](ChildProcess& host) {
         prompt("free", freeTranscript);
-        // Written after the prompt's hook, as Claude Code writes it once stopped.
-        writeTextFile(freeTranscript,
-                      R"({"type":"user","message":{"content":[{"type":"text","text":"[Request interrupted by user]"}]}})"
-                      "\n");
+        // Written after the prompt's hook, as Claude Code writes it once
+        // stopped: again until its time is past the answer's, as the file
+        // system's clock may lag by a tick.
+        const double answeredAt = SystemClock().now();
+        struct stat written {};
+        do {
+            writeTextFile(freeTranscript,
+                          R"({"type":"user","message":{"content":[{"type":"text","text":"[Request interrupted by user]"}]}})"
+                          "\n");
+            ASSERT_EQ(::stat(freeTranscript.c_str(), &written), 0);
+        } while (double(written.st_mtim.tv_sec) + double(written.st_mtim.tv_nsec) * 1e-9 <= answeredAt);
         EXPECT_TRUE(eventually([&] { return status(host, "free") != "working"; }, 30)) << status(host, "free");
     };
     auto toldOfEveryHungChat = [&](ChildProcess& host) {
