@@ -91,32 +91,6 @@ size_t forEachLine(std::string_view text, size_t start, Each each) {
     return start;
 }
 
-// Whether the file `copy` holds no byte that the file `original` does not
-// hold at the same place: an older copy of it, or all of it.
-bool holdsPartOf(int copy, int original) {
-    struct stat copyStatus {}, originalStatus {};
-    if (::fstat(copy, &copyStatus) != 0 || ::fstat(original, &originalStatus) != 0 ||
-        copyStatus.st_size > originalStatus.st_size)
-        return false;
-    const size_t piece = size_t(std::min<off_t>(off_t(1) << 20, copyStatus.st_size));
-    const auto room = std::make_unique_for_overwrite<char[]>(2 * piece);
-    for (off_t done = 0; done < copyStatus.st_size;) {
-        const size_t want = size_t(std::min<off_t>(off_t(piece), copyStatus.st_size - done));
-        const ssize_t n = ::pread(copy, room.get(), want, done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        for (ssize_t same = 0; same < n;) {
-            const ssize_t m = ::pread(original, room.get() + piece + same, size_t(n - same), done + same);
-            if (m < 0 && errno == EINTR) continue;
-            if (m <= 0) return false;
-            same += m;
-        }
-        if (std::memcmp(room.get(), room.get() + piece, size_t(n)) != 0) return false;
-        done += n;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<SessionJournal::Base> SessionJournal::baseOf(int fd, uint64_t bytes) {
@@ -212,13 +186,9 @@ bool SessionJournal::stillInPlace() {
 void SessionJournal::settlePath() {
     if (fd_.isOpen() && isAtPath(fd_.get())) return;
     const ScopedFd displaced = fd_.isOpen() ? std::move(fd_) : std::move(displaced_);
-    auto there = openRegularFile(file_.path());
-    if (!there && there.error().code == ENOENT) return;
-    if (there && displaced.isOpen() && holdsPartOf(there->get(), displaced.get())) return;
     // Another program's file, or one that holds what the journal did not:
     // the write or removal that follows replaces it only once it is kept.
-    file_.markDamaged();
-    if (auto kept = file_.keepDamagedCopyNow()) keptAside_ = std::move(kept);
+    if (auto kept = file_.keepAsideUnlessPartOf(displaced.isOpen() ? displaced.get() : -1)) keptAside_ = std::move(kept);
 }
 
 Status SessionJournal::start(const Base& base, const struct stat& status) {

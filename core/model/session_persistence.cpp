@@ -185,6 +185,8 @@ private:
 // of its size that went to the journal; never before this much.
 constexpr uint64_t kMinJournalBytes = uint64_t(256) << 10;
 
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 }  // namespace
 
 std::vector<Session> SessionPersistence::load() {
@@ -214,8 +216,9 @@ std::vector<Session> SessionPersistence::load() {
                     std::to_string(replay.unread) + " line(s)");
     else if (replay.unread)
         logToSystem("sessions.journal: skipped " + std::to_string(replay.unread) + " line(s) that could not be read");
-    if (base.fd < 0) return std::move(reading.sessions);
     std::lock_guard lock(writtenMutex_);
+    pathKnown_ = true;
+    if (base.fd < 0) return std::move(reading.sessions);
     readWhole_ = !reading.damaged && !reading.unreadable && !replay.unread;
     // A damaged journal is kept aside whole, never added to.
     journalWholeBytes_ = replay.unread ? std::nullopt : replay.wholeBytes;
@@ -279,7 +282,7 @@ bool SessionPersistence::takeDisplaced() {
     // the folder in step changes of the file itself (its extended
     // attributes, its mode) asks for no write, so that it and these looks
     // never write in turn.
-    if ((!lastFile_.isOpen() || lastFileAtPath()) && journal_.inPlace()) {
+    if ((!lastFile_.isOpen() || (lastFileAtPath() && !lastFileWrittenInto())) && journal_.inPlace()) {
         displacedTold_ = false;
         return false;
     }
@@ -323,6 +326,7 @@ bool SessionPersistence::appendChanges(const std::vector<std::shared_ptr<const S
 }
 
 bool SessionPersistence::writeWhole(const std::vector<std::shared_ptr<const Session>>& records, JournalAfter after) {
+    settleFile();
     std::optional<Spans> spans;
     if (lastFileUnchanged()) spans = write(records, written_);
     // A copy from the last file that failed makes every record's text afresh.
@@ -374,6 +378,7 @@ std::optional<SessionPersistence::Spans> SessionPersistence::write(
         return success();
     });
     if (!file) return std::nullopt;
+    pathKnown_ = true;
     lastFile_ = std::move(*file);
     lastFileBase_ = base;
     if (::fstat(lastFile_.get(), &lastFileStat_) != 0) {
@@ -398,15 +403,36 @@ bool SessionPersistence::startJournal() {
 bool SessionPersistence::lastFileUnchanged() const {
     struct stat now {};
     if (!lastFile_.isOpen() || ::fstat(lastFile_.get(), &now) != 0) return false;
-    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
-    return now.st_size == lastFileStat_.st_size && same(now.st_mtim, lastFileStat_.st_mtim) &&
-           same(now.st_ctim, lastFileStat_.st_ctim);
+    return now.st_size == lastFileStat_.st_size && sameTime(now.st_mtim, lastFileStat_.st_mtim) &&
+           sameTime(now.st_ctim, lastFileStat_.st_ctim);
 }
 
 bool SessionPersistence::lastFileAtPath() const {
     struct stat atPath {};
     return lastFile_.isOpen() && ::stat(file_.path().c_str(), &atPath) == 0 && atPath.st_dev == lastFileStat_.st_dev &&
            atPath.st_ino == lastFileStat_.st_ino;
+}
+
+bool SessionPersistence::lastFileWrittenInto() const {
+    struct stat now {};
+    if (!lastFile_.isOpen() || ::fstat(lastFile_.get(), &now) != 0) return false;
+    return now.st_size != lastFileStat_.st_size || !sameTime(now.st_mtim, lastFileStat_.st_mtim);
+}
+
+void SessionPersistence::settleFile() {
+    if (!pathKnown_ || (lastFileAtPath() && !lastFileWrittenInto())) return;
+    struct stat there {};
+    if (::stat(file_.path().c_str(), &there) == 0 && there.st_dev == keptStat_.st_dev &&
+        there.st_ino == keptStat_.st_ino && there.st_size == keptStat_.st_size &&
+        sameTime(there.st_mtim, keptStat_.st_mtim))
+        return;  // kept already
+    // What the last file held is known only while nothing wrote into it.
+    const int known = lastFile_.isOpen() && !lastFileWrittenInto() ? lastFile_.get() : -1;
+    auto kept = file_.keepAsideUnlessPartOf(known);
+    if (!kept) return;
+    keptStat_ = there;
+    logToSystem("another program replaced sessions.json: kept that file aside as " + kept->filename().string());
+    fileKeptAside_ = std::move(kept);
 }
 
 }  // namespace quillaro

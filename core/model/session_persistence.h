@@ -64,8 +64,9 @@ public:
     // whole only when the journal holds something it does not.
     void saveAtRest(const std::vector<std::shared_ptr<const Session>>& records);
 
-    // Whether another program removed the file or the journal, or put
-    // another file in place of either, since they were read or written: a
+    // Whether another program removed the file or the journal, put another
+    // file in place of either, or wrote into the file, since they were read
+    // or written: a
     // kill would then lose what only they held, until a save writes the
     // chats whole again (as saveRecords does on finding it). True once for
     // each such change, so that a save that fails is not asked for again
@@ -81,6 +82,14 @@ public:
     std::optional<std::filesystem::path> takeJournalKeptAside() {
         std::lock_guard lock(writtenMutex_);
         return journal_.takeKeptAside();
+    }
+    // The same for the file: what another program put in its place (a
+    // restored copy, another machine's file) or wrote into it is kept aside
+    // before a save replaces it, unless it holds nothing the file saved
+    // last did not.
+    std::optional<std::filesystem::path> takeFileKeptAside() {
+        std::lock_guard lock(writtenMutex_);
+        return std::exchange(fileKeptAside_, std::nullopt);
     }
 
 private:
@@ -120,6 +129,12 @@ private:
     bool lastFileInPlace() const { return lastFileUnchanged() && lastFileAtPath(); }
     // Whether the file at the path is the last file, whatever became of it.
     bool lastFileAtPath() const;
+    // Whether another program wrote into the last file since (a `cp` over
+    // it): its size or the time of its last write changed.
+    bool lastFileWrittenInto() const;
+    // Before the file is replaced: what another program put at the path is
+    // kept aside (StateFile::keepAsideUnlessPartOf), once.
+    void settleFile();
 
     StateFile file_;
     SessionJournal journal_;
@@ -144,6 +159,13 @@ private:
     bool journalHoldsChanges_ = false;
     // takeDisplaced() told of files not in place, and has not found them in place since.
     bool displacedTold_ = false;
+    // load() or a save looked at the path: a file there since that is not
+    // the last file is another program's.
+    bool pathKnown_ = false;
+    // The file last kept aside, as it was: not kept again when a save that
+    // follows fails and the next finds it still there.
+    struct stat keptStat_ {};
+    std::optional<std::filesystem::path> fileKeptAside_;
 };
 
 }  // namespace quillaro

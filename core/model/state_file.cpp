@@ -4,13 +4,45 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "core/base/file_io.h"
 #include "core/base/system_log.h"
 
 namespace quillaro {
+namespace {
+
+// Whether the file `copy` holds no byte that the file `original` does not
+// hold at the same place: an older copy of it, or all of it.
+bool holdsPartOf(int copy, int original) {
+    struct stat copyStatus {}, originalStatus {};
+    if (::fstat(copy, &copyStatus) != 0 || ::fstat(original, &originalStatus) != 0 ||
+        copyStatus.st_size > originalStatus.st_size)
+        return false;
+    const size_t piece = size_t(std::min<off_t>(off_t(1) << 20, copyStatus.st_size));
+    const auto room = std::make_unique_for_overwrite<char[]>(2 * piece);
+    for (off_t done = 0; done < copyStatus.st_size;) {
+        const size_t want = size_t(std::min<off_t>(off_t(piece), copyStatus.st_size - done));
+        const ssize_t n = ::pread(copy, room.get(), want, done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        for (ssize_t same = 0; same < n;) {
+            const ssize_t m = ::pread(original, room.get() + piece + same, size_t(n - same), done + same);
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) return false;
+            same += m;
+        }
+        if (std::memcmp(room.get(), room.get() + piece, size_t(n)) != 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+}  // namespace
 
 Result<std::optional<FileBytes>> StateFile::read(struct stat* status, ScopedFd* opened) {
     struct stat st{};
@@ -56,44 +88,67 @@ void StateFile::markDamaged() {
 std::optional<std::filesystem::path> StateFile::keepDamagedCopyNow() {
     std::lock_guard lock(mutex_);
     if (!damaged_) return std::nullopt;
-    if (Status kept = keepDamagedCopy(); !kept) {
-        logToSystem("could not keep " + path_.filename().string() + " aside: " + kept.error().message);
+    return keepCopyNow();
+}
+
+std::optional<std::filesystem::path> StateFile::keepAsideUnlessPartOf(int known) {
+    std::lock_guard lock(mutex_);
+    auto there = openRegularFile(path_);
+    if (!there && there.error().code == ENOENT) return std::nullopt;
+    if (there && known >= 0 && holdsPartOf(there->get(), known)) return std::nullopt;
+    damaged_ = true;
+    return keepCopyNow();
+}
+
+std::optional<std::filesystem::path> StateFile::keepCopyNow() {
+    std::filesystem::path kept;
+    if (Status status = keepDamagedCopy(kept); !status) {
+        logToSystem("could not keep " + path_.filename().string() + " aside: " + status.error().message);
         return std::nullopt;
     }
     damaged_ = false;
-    std::error_code error;
-    if (!std::filesystem::exists(damagedCopyPath(), error)) return std::nullopt;  // nothing was left to keep
-    return damagedCopyPath();
+    if (kept.empty()) return std::nullopt;  // nothing was left to keep
+    return kept;
 }
 
-Status StateFile::keepDamagedCopy() {
-    // The copies before move one place on, the oldest dropped; none is written over.
-    for (int number = kDamagedCopies - 1; number > 0; --number) {
-        if (std::rename(damagedCopyPath(number - 1).c_str(), damagedCopyPath(number).c_str()) != 0 && errno != ENOENT)
-            return systemError("Could not keep " + damagedCopyPath(number - 1).string() + " aside", errno);
-    }
+Status StateFile::keepDamagedCopy(std::filesystem::path& kept) {
+    // The first name free: a copy the user was told of stays where it is.
+    int number = 0;
+    struct stat taken {};
+    while (::lstat(damagedCopyPath(number).c_str(), &taken) == 0) ++number;
+    const std::filesystem::path copy = damagedCopyPath(number);
     // A second name for the file costs no copy, however large; the write
     // that follows takes only the first name.
-    const std::string copy = damagedCopyPath().string();
     if (::link(path_.c_str(), copy.c_str()) == 0) {
         // Never through a link to somewhere else.
-        if (::fchmodat(AT_FDCWD, copy.c_str(), 0600, AT_SYMLINK_NOFOLLOW) == 0) return success();
+        if (::fchmodat(AT_FDCWD, copy.c_str(), 0600, AT_SYMLINK_NOFOLLOW) == 0) {
+            kept = copy;
+            return success();
+        }
         ::unlink(copy.c_str());  // not ours to narrow, or a link: copied below
     } else if (errno == ENOENT) {
         return success();  // nothing left to keep
     }
     auto data = readSmallFile(path_, maxBytes_);
-    if (data) return writeFileAtomically(damagedCopyPath(), *data, 0600);
+    if (data) {
+        if (Status written = writeFileAtomically(copy, *data, 0600); !written) return written;
+        kept = copy;
+        return success();
+    }
     if (data.error().code == ENOENT) return success();  // nothing left to keep
-    // Unreadable to us, or too large to copy: move it aside whole rather than replace it.
-    if (std::rename(path_.c_str(), damagedCopyPath().c_str()) != 0)
+    // Unreadable to us (a loop of links), or too large to copy: move it
+    // aside whole rather than replace it.
+    if (std::rename(path_.c_str(), copy.c_str()) != 0)
         return systemError("Could not keep " + path_.string() + " aside", errno);
+    kept = copy;
     return success();
 }
 
 Status StateFile::keepAsideIfDamaged() {
     if (!damaged_) return success();
-    if (Status kept = keepDamagedCopy(); !kept) return kept;
+    std::filesystem::path copy;
+    if (Status kept = keepDamagedCopy(copy); !kept) return kept;
+    if (!copy.empty()) logToSystem("kept " + path_.filename().string() + " aside as " + copy.filename().string());
     damaged_ = false;
     return success();
 }

@@ -2,8 +2,10 @@
 // "settings.json", "activity.jsonl"). Written whole and atomically, 0600, in a
 // folder created 0700. A file that was read with something unreadable in it is
 // kept beside it before the first write replaces it, so that a newer
-// version's file or a damaged one is never lost to a save: the newest copy is
-// "<name>.bad", the ones before it "<name>.bad.1" and on, a few of them.
+// version's file or a damaged one is never lost to a save. Each copy keeps
+// the name it was given, which the user is told: the first is "<name>.bad",
+// a later one the first of "<name>.bad.1" and on that is free; none is
+// renamed or dropped.
 #pragma once
 
 #include <filesystem>
@@ -32,11 +34,8 @@ public:
     // of a larger file is read, and the file counts as damaged. (Tests may
     // set a smaller limit.)
     static constexpr uint64_t kMaxBytes = uint64_t(256) << 20;
-    // Damaged copies kept; the oldest goes first.
-    static constexpr int kDamagedCopies = 3;
-
     const std::filesystem::path& path() const { return path_; }
-    // The newest damaged copy is number 0.
+    // The name of the damaged copy `number`: "<name>.bad" for 0.
     std::filesystem::path damagedCopyPath(int number = 0) const;
 
     uint64_t maxBytes() const { return maxBytes_; }
@@ -57,6 +56,12 @@ public:
     // the user to be told where it is: the copy's path, absent when the
     // file was not damaged or could not be kept (the first write tries again).
     std::optional<std::filesystem::path> keepDamagedCopyNow();
+    // Before the path is replaced or removed: keeps the file there aside now
+    // (as a damaged one is kept), unless there is none or it holds no byte
+    // that `known` (the file this system last wrote or read there, open;
+    // -1 for none) does not hold at the same place: an older copy of it.
+    // The copy's path, absent when nothing was kept.
+    std::optional<std::filesystem::path> keepAsideUnlessPartOf(int known);
 
     // Replaces the file with `data`. Failures go to the system log and leave
     // the file as it was; a damaged file that cannot be kept aside is not replaced.
@@ -69,7 +74,11 @@ public:
     Status remove();
 
 private:
-    Status keepDamagedCopy();
+    // Keeps the file aside under the first name free; `kept` receives that
+    // name, and stays empty when there was nothing left to keep.
+    Status keepDamagedCopy(std::filesystem::path& kept);
+    // Keeps the file aside now, damaged or not: the copy's path. Under the lock.
+    std::optional<std::filesystem::path> keepCopyNow();
     // Before the file is replaced or removed; under the lock.
     Status keepAsideIfDamaged();
 

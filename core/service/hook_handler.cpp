@@ -152,7 +152,8 @@ bool HookHandler::readInTime(const SessionKey& key, double seconds, ChatReads::R
         bool gaveUp = false;
     };
     auto done = std::make_shared<Done>();
-    parts_.reads.async(key, [done, read = std::move(read), late = std::move(late)](CallGate& owner) {
+    // A chat whose reads are stuck is not waited for.
+    const bool asked = parts_.reads.async(key, [done, read = std::move(read), late = std::move(late)](CallGate& owner) {
         read(owner);
         bool unwaited = false;
         {
@@ -164,6 +165,7 @@ bool HookHandler::readInTime(const SessionKey& key, double seconds, ChatReads::R
         if (!unwaited || !late) return;
         if (auto pass = owner.enter()) late();
     });
+    if (!asked) return false;
     std::unique_lock lock(done->mutex);
     const bool inTime = done->ran.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return done->done; });
     // Under the same lock as the read's end: either the caller takes what

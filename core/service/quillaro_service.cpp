@@ -210,8 +210,13 @@ std::string QuillaroService::stateFolderLostText(const std::string& reason) {
            "). Until it is, the agents ask in their own prompts; Quillaro keeps trying.";
 }
 
-std::string QuillaroService::journalReplacedText(const std::string& keptAs) {
-    return "Another program replaced the chats' journal, so Quillaro set that file aside as " + keptAs;
+std::string QuillaroService::replacedText(const std::string& what, const std::string& keptAs) {
+    return "Another program replaced the " + what + ", so Quillaro set that file aside as " + keptAs;
+}
+
+std::string QuillaroService::unreadableText(const std::string& chat, const std::string& file) {
+    return "Reading the file of the chat \"" + chat + "\" doesn't end (" + file +
+           "), so Quillaro doesn't read it again until it answers.";
 }
 
 const QuillaroService::OwnFile QuillaroService::ownFiles[] = {
@@ -294,8 +299,22 @@ void QuillaroService::scheduleSave() {
 
 void QuillaroService::saveChats() {
     persistence_.saveRecords(store_.chats());
-    if (auto kept = persistence_.takeJournalKeptAside())
-        if (auto callback = copied(onNotice_)) callback(journalReplacedText(homeAbbreviated(*kept, paths_.home())));
+    const std::pair<const char*, std::optional<std::filesystem::path>> kept[] = {
+        {"chats' file", persistence_.takeFileKeptAside()},
+        {"chats' journal", persistence_.takeJournalKeptAside()},
+    };
+    for (const auto& [what, copy] : kept)
+        if (auto callback = copied(onNotice_); callback && copy)
+            callback(replacedText(what, homeAbbreviated(*copy, paths_.home())));
+}
+
+void QuillaroService::tellUnreadable(const SessionKey& key) {
+    const SharedSession chat = store_.chat(key);
+    if (!chat) return;
+    const std::string file = chat->transcriptPath ? homeAbbreviated(*chat->transcriptPath, userHome_)
+                                                  : std::string(displayName(key.agent)) + "'s records";
+    logToSystem("a read of " + file + " does not return: not reading it again until it does");
+    if (auto callback = copied(onNotice_)) callback(unreadableText(chat->displayTitle(), file));
 }
 
 void QuillaroService::saveDisplacedChats() {
@@ -348,6 +367,7 @@ void QuillaroService::addWatchers() {
     // The quickest tick looks at the saved chats' files too (a few stats),
     // so that a kill soon after another program removed them loses nothing.
     addTimer(turnCheckInterval, [this] {
+        reads_.lookForStuck();
         turnWatcher_.checkInterrupted();
         saveDisplacedChats();
     });

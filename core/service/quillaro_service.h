@@ -135,11 +135,15 @@ public:
     // files while the service runs: once when the state folder went and
     // cannot be made again yet (the service keeps trying, and says so
     // through the callback above once it could), and whenever another
-    // program had put a file in place of the chats' journal, which a save
-    // kept aside.
+    // program had put a file in place of the saved chats or their journal
+    // (or written into the chats' file), which a save kept aside.
     void setOnNotice(std::function<void(const std::string&)> callback);
     static std::string stateFolderLostText(const std::string& reason);
-    static std::string journalReplacedText(const std::string& keptAs);
+    // And whenever a read of a chat's file (its transcript) was found stuck:
+    // which chat and file; that chat's file is not read again until the read returns.
+    static std::string unreadableText(const std::string& chat, const std::string& file);
+    // `what` is "chats' file" or "chats' journal"; `keptAs` names the copy kept.
+    static std::string replacedText(const std::string& what, const std::string& keptAs);
     // What the owner tells the user once start() has kept aside the state
     // files it found damaged (each under a name of its own, never written
     // over): which, and where; absent when none was. After start().
@@ -226,8 +230,10 @@ private:
     void removeStaleWrites();
     void scheduleSave();
     // Saves the chats, and tells the owner of a file kept aside in the
-    // journal's place. On the save queue.
+    // place of sessions.json or its journal. On the save queue.
     void saveChats();
+    // Tells the owner that a read of the chat's files is stuck.
+    void tellUnreadable(const SessionKey& key);
     // Saves the chats at once when another program removed or replaced
     // sessions.json or its journal, with no change of a chat to save: a kill
     // would otherwise lose what only they held. Only in the folder claimed:
@@ -311,7 +317,7 @@ private:
     SessionContinuer continuerForThisUser() const;
 
     // Declared last: destroyed first, before anything their tasks use.
-    ChatReads reads_{"quillaro.reads"};
+    ChatReads reads_{"quillaro.reads", [this](const SessionKey& key) { tellUnreadable(key); }};
     SerialQueue workQueue_{"quillaro.service.work"};
     // Saves alone, so that none waits behind the watchers' work (a start's
     // first looks at every saved chat).

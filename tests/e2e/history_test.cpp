@@ -257,6 +257,50 @@ TEST_F(HistoryTest, AJournalOrFileRemovedOrReplacedUnderTheHostLosesNoChat) {
     }
 }
 
+// Three chats and a quit, a copy of sessions.json kept; the file removed, a
+// start and two more chats; then the copy is put back while the host runs,
+// by `cp` over the file or renamed into place as a restore or a folder kept
+// in step does, and a chat comes. The host keeps the file put back aside
+// before it saves, says where, and so again under a name of its own the
+// second time: the restored chats are all in the folder, and the host's
+// own in sessions.json.
+TEST_F(HistoryTest, ASessionsFilePutBackWhileTheHostRunsIsKeptAsideAndNamed) {
+    const fs::path copy = paths.appSupport() / "restore.json";
+    auto copiedOver = [&] {
+        ASSERT_EQ(std::system(("cp '" + copy.string() + "' '" + paths.sessionsFile().string() + "'").c_str()), 0);
+    };
+    auto renamedIn = [&] {
+        writeTextFile(paths.appSupport() / "placed", readTextFile(copy));
+        ASSERT_EQ(std::rename((paths.appSupport() / "placed").c_str(), paths.sessionsFile().c_str()), 0);
+    };
+    const std::pair<const char*, std::function<void()>> cases[] = {{"cp over the file", copiedOver},
+                                                                   {"renamed into place", renamedIn}};
+    for (const auto& [name, putBack] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(paths.appSupport());
+        auto host = startHost();
+        for (const char* id : {"c1", "c2", "c3"}) prompt(id, "first round");
+        quit(*host);
+        fs::copy_file(paths.sessionsFile(), copy);
+        fs::remove(paths.sessionsFile());
+        host = startHost();
+        for (const char* id : {"c4", "c5"}) prompt(id, "second round");
+        for (const char* id : {"c4", "c5"}) ASSERT_TRUE(soonOnDisk(std::string("\"") + id + "\""));
+        for (const std::string kept : {"sessions.json.bad", "sessions.json.bad.1"}) {
+            putBack();
+            prompt("c6", "after " + kept);
+            EXPECT_EQ(host->readLine(20),
+                      R"({"notice":"Another program replaced the chats' file, so Quillaro set that file aside as )"
+                      R"(~/.local/share/quillaro/)" + kept + "\"}");
+            EXPECT_EQ(readTextFile(paths.appSupport() / kept), readTextFile(copy));
+        }
+        quit(*host);
+        EXPECT_EQ(chatsInFileAlone(paths.appSupport() / "sessions.json.bad").size(), 3u);
+        EXPECT_EQ(chatsInFileAlone(paths.appSupport() / "sessions.json.bad.1").size(), 3u);
+        EXPECT_EQ(chatsInFileAlone(paths.sessionsFile()).size(), 3u) << "c4, c5 and c6";
+    }
+}
+
 // A kill during the fold at quit of a long history (20 to 400 ms after
 // "quit") leaves the new file of sessions.json beside it; the next start
 // removes it, and those that kills left of the other files the host writes,
@@ -377,21 +421,22 @@ TEST_F(HistoryTest, EachSaveWritesWhatChanged) {
 }
 
 // Each damaged history is kept aside under its own name as the host starts,
-// and the host says where: a second damage keeps the copy of the first, and
-// a start after a whole one says nothing.
+// and the host says where: a second damage keeps the copy of the first
+// where the first notice said it was, and a start after a whole one says
+// nothing.
 TEST_F(HistoryTest, EachDamagedHistoryIsKeptUnderItsOwnName) {
     saveLongHistory();
     const std::string whole = readTextFile(paths.sessionsFile());
     const std::string firstDamage = whole.substr(0, whole.size() - 100);
     const std::string secondDamage = whole.substr(0, whole.size() / 2);
-    const std::string notice =
-        R"({"notice":"Some chats couldn't be read, so Quillaro set the file aside as )"
-        R"(~/.local/share/quillaro/sessions.json.bad"})";
-    for (const std::string& damaged : {firstDamage, secondDamage}) {
+    const std::pair<std::string, std::string> damages[] = {{firstDamage, "sessions.json.bad"},
+                                                           {secondDamage, "sessions.json.bad.1"}};
+    for (const auto& [damaged, kept] : damages) {
         writeTextFile(paths.sessionsFile(), damaged);
         auto host = startHost();
-        EXPECT_EQ(host->readLine(20), notice);
-        EXPECT_EQ(readTextFile(paths.appSupport() / "sessions.json.bad"), damaged) << "kept before any save";
+        EXPECT_EQ(host->readLine(20), R"({"notice":"Some chats couldn't be read, so Quillaro set the file aside as )"
+                                      R"(~/.local/share/quillaro/)" + kept + "\"}");
+        EXPECT_TRUE(readTextFile(paths.appSupport() / kept) == damaged) << "kept before any save";
         EXPECT_GT(chatCount(*host), 200u);
         EXPECT_TRUE(testing::eventually([&] { return readTextFile(paths.sessionsFile()) != damaged; }))
             << "not written again whole before any change";
@@ -401,8 +446,8 @@ TEST_F(HistoryTest, EachDamagedHistoryIsKeptUnderItsOwnName) {
     host->send("sessions\n");
     EXPECT_EQ(host->readLine(20).value_or("").substr(0, 1), "[") << "no notice after a whole start";
     quit(*host);
-    EXPECT_EQ(readTextFile(paths.appSupport() / "sessions.json.bad"), secondDamage);
-    EXPECT_EQ(readTextFile(paths.appSupport() / "sessions.json.bad.1"), firstDamage);
+    EXPECT_TRUE(readTextFile(paths.appSupport() / "sessions.json.bad") == firstDamage);
+    EXPECT_TRUE(readTextFile(paths.appSupport() / "sessions.json.bad.1") == secondDamage);
 }
 
 // A full activity history on disk: what the host writes for a few events

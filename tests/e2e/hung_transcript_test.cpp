@@ -5,8 +5,10 @@
 // FUSE mount; HookHandling.AStopNeverWaitsOnAStuckRead covers the stop there.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "child_process.h"
@@ -75,11 +77,14 @@ protected:
         return *agentProcesses.back();
     }
 
-    // The status of chat `id` as the host lists it.
+    // The status of chat `id` as the host lists it; the notices said before
+    // the list go to `notices`.
     std::string status(ChildProcess& host, const std::string& id) {
         host.send("sessions\n");
         while (auto line = host.readLine(20)) {
             auto list = JSONValue::parse(*line);
+            if (list.ok() && list->get("notice") && list->get("notice")->stringValue())
+                notices.push_back(*list->get("notice")->stringValue());
             if (!list.ok() || !list->arrayValue()) continue;
             for (const JSONValue& chat : *list->arrayValue()) {
                 const JSONValue* key = chat.get("key");
@@ -98,6 +103,7 @@ protected:
     TempDir state{"qv-state"};
     std::unique_ptr<ChildProcess> mount;
     std::vector<std::unique_ptr<ChildProcess>> agentProcesses;
+    std::vector<std::string> notices;
 };
 
 // The transcript of one chat hangs every read of it: the other chat's hooks
@@ -128,6 +134,67 @@ TEST_F(HungTranscriptTest, AHungTranscriptHoldsUpItsOwnChatAlone) {
     auto next = startHost();
     next->send("quit\n");
     EXPECT_EQ(next->exitCodeWithin(10), 0);
+}
+
+// Four chats whose transcripts hang every read, as many as the reads have
+// threads, and a fifth chat whose turn the user stopped in Claude Code: the
+// fifth leaves "working" as it does alone, and the host says which chats'
+// files cannot be read. After a quit and a start the four come back
+// "working" and stick again; the fifth's next stopped turn is seen as ever,
+// and each quit returns within a few seconds, the host ended and reaped.
+TEST_F(HungTranscriptTest, FourHungTranscriptsHoldUpNoOtherChat) {
+    constexpr int kHung = 4;
+    const fs::path freeTranscript = agents.path() / "free.jsonl";
+    auto stoppedTurn = [&](ChildProcess& host) {
+        prompt("free", freeTranscript);
+        // Written after the prompt's hook, as Claude Code writes it once
+        // stopped: again until its time is past the answer's, as the file
+        // system's clock may lag by a tick.
+        const double answeredAt = SystemClock().now();
+        struct stat written {};
+        do {
+            writeTextFile(freeTranscript,
+                          R"({"type":"user","message":{"content":[{"type":"text","text":"[Request interrupted by user]"}]}})"
+                          "\n");
+            ASSERT_EQ(::stat(freeTranscript.c_str(), &written), 0);
+        } while (double(written.st_mtim.tv_sec) + double(written.st_mtim.tv_nsec) * 1e-9 <= answeredAt);
+        EXPECT_TRUE(eventually([&] { return status(host, "free") != "working"; }, 30)) << status(host, "free");
+    };
+    auto toldOfEveryHungChat = [&](ChildProcess& host) {
+        return eventually(
+            [&] {
+                (void)status(host, "free");
+                for (int i = 0; i < kHung; ++i) {
+                    const std::string file = (hung.path() / (std::to_string(i) + ".jsonl")).string();
+                    if (std::none_of(notices.begin(), notices.end(), [&](const std::string& notice) {
+                            return notice.find(file) != std::string::npos;
+                        }))
+                        return false;
+                }
+                return true;
+            },
+            30);
+    };
+    auto quitInTime = [&](std::unique_ptr<ChildProcess>& host) {
+        const double quitAt = monotonicSeconds();
+        host->send("quit\n");
+        EXPECT_EQ(host->exitCodeWithin(10), 0) << "not ended and reaped";
+        EXPECT_LT(monotonicSeconds() - quitAt, 5);
+    };
+
+    auto host = startHost();
+    for (int i = 0; i < kHung; ++i) prompt("hung-" + std::to_string(i), hung.path() / (std::to_string(i) + ".jsonl"));
+    stoppedTurn(*host);
+    EXPECT_TRUE(toldOfEveryHungChat(*host)) << notices.size() << " notice(s)";
+    for (int i = 0; i < kHung; ++i) EXPECT_EQ(status(*host, "hung-" + std::to_string(i)), "working");
+    quitInTime(host);
+
+    notices.clear();
+    host = startHost();
+    for (int i = 0; i < kHung; ++i) EXPECT_EQ(status(*host, "hung-" + std::to_string(i)), "working");
+    stoppedTurn(*host);
+    EXPECT_TRUE(toldOfEveryHungChat(*host)) << notices.size() << " notice(s)";
+    quitInTime(host);
 }
 
 }  // namespace

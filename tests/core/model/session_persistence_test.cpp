@@ -306,19 +306,22 @@ TEST_F(SessionPersistenceTest, TheFileKeepsToItsLimitAndALargerOneIsReadInPart) 
     EXPECT_GT(std::filesystem::file_size(bad), limit);  // kept aside whole
 }
 
-// Each damaged file is kept under its own name, the newest as ".bad", a
-// few of them: a second damage never writes over the copy of the first.
+// Each damaged file is kept under its own name, the first as ".bad", and
+// keeps it: a later damage never writes over, moves or drops the copy of
+// an earlier one, whose name the user may have been told.
 TEST_F(SessionPersistenceTest, EachDamagedFileIsKeptUnderItsOwnName) {
-    for (int damage = 1; damage <= 5; ++damage) {
+    for (int damage = 0; damage < 5; ++damage) {
         writeTextFile(file, "[{\"damage\":" + std::to_string(damage));
         SessionPersistence persistence(file);
         (void)persistence.load();
+        const std::string named = bad.string() + (damage ? "." + std::to_string(damage) : "");
+        EXPECT_EQ(persistence.keepDamagedCopyNow(), std::optional<std::filesystem::path>(named));
         persistence.save({});
     }
-    EXPECT_EQ(readTextFile(bad), "[{\"damage\":5");
-    EXPECT_EQ(readTextFile(bad.string() + ".1"), "[{\"damage\":4");
-    EXPECT_EQ(readTextFile(bad.string() + ".2"), "[{\"damage\":3");
-    EXPECT_FALSE(std::filesystem::exists(bad.string() + ".3"));
+    for (int damage = 0; damage < 5; ++damage)
+        EXPECT_EQ(readTextFile(bad.string() + (damage ? "." + std::to_string(damage) : "")),
+                  "[{\"damage\":" + std::to_string(damage));
+    EXPECT_FALSE(std::filesystem::exists(bad.string() + ".5"));
 }
 
 TEST_F(SessionPersistenceTest, EmptyAndMissingFiles) {
@@ -490,6 +493,7 @@ TEST_F(SessionPersistenceTest, DeeplyNestedDamageIsReadInOnePass) {
 
 TEST_F(SessionPersistenceTest, FilesThatAreNotAChatListGiveNoChatsAndAreKept) {
     for (const char* text : {"{\"sessions\":[]}", "[{\"key\":", "", "\xC3\x28"}) {
+        std::filesystem::remove(bad);
         writeTextFile(file, text);
         SessionPersistence persistence(file);
         EXPECT_TRUE(persistence.load().empty()) << text;
@@ -781,6 +785,77 @@ TEST_F(SessionPersistenceTest, TheFileOrJournalRemovedOrReplacedIsToldOnceUntilS
             std::filesystem::remove(journal);
             EXPECT_TRUE(persistence->takeDisplaced()) << "the next change untold";
         }
+}
+
+// While saves go on, another program puts a file in place of sessions.json
+// or of the journal (by rename(), as a folder kept in step or a restore
+// does), writes into sessions.json (a `cp` over it) or puts a loop of links
+// there: each time it is told, kept aside under a name of its own before
+// the save that follows replaces it, and that name is the one given; the
+// chats are saved whole again. An earlier copy is never moved or dropped.
+TEST_F(SessionPersistenceTest, WhatAnotherProgramPutsInPlaceOfTheFilesIsKeptUnderTheNameGiven) {
+    const std::filesystem::path placed = folder / "placed";
+    // What another program has there in round `round`.
+    auto chatOf = [](int round) { return R"({"key":{"agent":"codex","id":"elsewhere)" + std::to_string(round) + "\"}}"; };
+    struct Case {
+        const char* name;
+        bool journalPlace;  // the journal's place, not the file's
+        std::function<void(const std::filesystem::path&, const std::string&)> put;
+    };
+    auto renamedIn = [&](const std::filesystem::path& path, const std::string& text) {
+        writeTextFile(placed, text);
+        ASSERT_EQ(std::rename(placed.c_str(), path.c_str()), 0);
+    };
+    auto writtenInto = [](const std::filesystem::path& path, const std::string& text) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
+        ::close(fd);
+    };
+    auto loopOfLinks = [&](const std::filesystem::path& path, const std::string&) {
+        std::filesystem::create_symlink(path.filename(), placed);
+        ASSERT_EQ(std::rename(placed.c_str(), path.c_str()), 0);
+    };
+    const Case cases[] = {
+        {"another file renamed in", false, renamedIn},
+        {"written into", false, writtenInto},
+        {"a loop of links", false, loopOfLinks},
+        {"another journal renamed in", true, renamedIn},
+        {"a loop of links in the journal's place", true, loopOfLinks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        ManualClock clock(1'700'000'000);
+        SessionStore store(clock);
+        SessionPersistence persistence(file);
+        saveThenChange(store, persistence);
+        const std::filesystem::path& path = c.journalPlace ? journal : file;
+        auto named = [&](int round) { return path.string() + ".bad" + (round ? "." + std::to_string(round) : ""); };
+        std::vector<std::string> texts;
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            texts.push_back(c.journalPlace ? readTextFile(journal) + chatOf(round) + "\n" : "[" + chatOf(round) + "]");
+            c.put(path, texts.back());
+            EXPECT_TRUE(persistence.takeDisplaced());
+            ranTests(store, {"e"}, round % 2 ? "Ran the linter" : "Ran tests");
+            persistence.saveRecords(store.chats());
+            EXPECT_EQ(c.journalPlace ? persistence.takeJournalKeptAside() : persistence.takeFileKeptAside(),
+                      std::optional(std::filesystem::path(named(round))));
+            EXPECT_EQ(c.journalPlace ? persistence.takeFileKeptAside() : persistence.takeJournalKeptAside(),
+                      std::nullopt);
+            EXPECT_FALSE(persistence.takeDisplaced()) << "in place again";
+            EXPECT_EQ(fileAlone(file), snapshotInOrder(store)) << "not written whole";
+            EXPECT_EQ(loadedInOrder(SessionPersistence(file)), snapshotInOrder(store));
+        }
+        // Each copy is still where it was said to be, holding what was put there.
+        for (int round = 0; round < 4; ++round) {
+            if (std::filesystem::is_symlink(named(round)))
+                EXPECT_EQ(std::filesystem::read_symlink(named(round)), path.filename()) << round;
+            else EXPECT_EQ(readTextFile(named(round)), texts[size_t(round)]) << round;
+        }
+        EXPECT_FALSE(std::filesystem::exists(named(4)));
+    }
 }
 
 // A journal line this version cannot read is never dropped: the lines

@@ -121,5 +121,71 @@ TEST(ChatReadsConcurrency, AStuckReadHoldsUpItsOwnChatAndNoStop) {
     EXPECT_FALSE(hungChatAgain);
 }
 
+// More chats' reads stick than there are threads (transcripts on a hung
+// mount): once found stuck, they hold up no other chat's reads, a wait for
+// what was asked does not wait for them, and each is told once. A stuck
+// chat is not read again: what waited behind its read is dropped, and what
+// is asked of it is not taken. Once its read returns, it is read as ever.
+TEST(ChatReadsConcurrency, ReadsStuckOnSomeChatsHoldUpNoOtherChat) {
+    constexpr int kStuck = int(ChatReads::kThreads) + 2;
+    struct Mount {
+        std::promise<void> back;
+        std::shared_future<void> isBack = back.get_future().share();
+        std::atomic<int> waiting{0};
+    };
+    auto mount = std::make_shared<Mount>();
+    std::mutex toldMutex;
+    std::map<std::string, int> told;
+    ChatReads reads("qv.test.hung", [&](const SessionKey& key) {
+        std::lock_guard lock(toldMutex);
+        ++told[key.id];
+    });
+    // Whatever fails, the mount comes back before the reads go.
+    struct Unstick {
+        std::shared_ptr<Mount> mount;
+        ~Unstick() {
+            if (mount->isBack.wait_for(std::chrono::seconds(0)) != std::future_status::ready) mount->back.set_value();
+        }
+    } unstick{mount};
+    auto hung = [](int chat) { return SessionKey{AgentKind::claude, "hung-" + std::to_string(chat)}; };
+    std::atomic<int> droppedRan{0};
+    for (int chat = 0; chat < kStuck; ++chat) {
+        EXPECT_TRUE(reads.async(hung(chat), [mount](CallGate&) {
+            ++mount->waiting;
+            mount->isBack.wait();
+        }));
+        reads.async(hung(chat), [&](CallGate&) { ++droppedRan; });
+    }
+    std::atomic<int> others{0};
+    for (int chat = 0; chat < 10; ++chat)
+        reads.async({AgentKind::codex, std::to_string(chat)}, [&](CallGate& owner) {
+            if (auto pass = owner.enter()) ++others;
+        });
+    // The callers' timer looks for reads stuck.
+    EXPECT_TRUE(testing::eventually(
+        [&] {
+            reads.lookForStuck();
+            return others == 10 && mount->waiting == kStuck;
+        },
+        30));
+    reads.waitForQueued();
+    {
+        std::lock_guard lock(toldMutex);
+        EXPECT_EQ(told.size(), size_t(kStuck));
+        for (const auto& [chat, times] : told) EXPECT_EQ(times, 1) << chat;
+    }
+    EXPECT_FALSE(reads.async(hung(0), [&](CallGate&) { ++droppedRan; })) << "a stuck chat read again";
+    EXPECT_FALSE(reads.asyncUnlessBusy(hung(1), [&](CallGate&) { ++droppedRan; }));
+
+    mount->back.set_value();
+    std::atomic<bool> readAgain{false};
+    EXPECT_TRUE(testing::eventually([&] { return reads.async(hung(0), [&](CallGate&) { readAgain = true; }); }));
+    reads.waitForQueued();
+    EXPECT_TRUE(readAgain);
+    EXPECT_EQ(droppedRan, 0);
+    std::lock_guard lock(toldMutex);
+    EXPECT_EQ(told.size(), size_t(kStuck)) << "told again";
+}
+
 }  // namespace
 }  // namespace quillaro
