@@ -281,8 +281,7 @@ void PanelCard::showReveal() {
     // A prepared page stands as at the start of its reveal, where it is not
     // seen yet, and lets every click through to the dashboard.
     // A page that grows out of the dashboard, or slides in over another, is opened.
-    const bool mounted = mountPage(open ? reveal_->shown() : *prepared_);
-    const bool opened = open && (!pageShown_ || mounted);
+    mountPage(open ? reveal_->shown() : *prepared_);
     pageShown_ = open;
     container_->setAttribute(Qt::WA_TransparentForMouseEvents, !open);
     setScaleFade(*container_, TileReveal::containerOpacity(progress), 1, progress < 1);
@@ -308,21 +307,10 @@ void PanelCard::showReveal() {
     tile_->raise();
     container_->show();
     container_->raise();
-    if (opened) pageOpened();
 }
 
-void PanelCard::pageOpened() {
-    // A chat opens ready to be written to, by the keyboard as by a click; a
-    // chat asking for permission leaves its keys (Return, D) to the request.
-    const Route route = reveal_->shown();
-    if (route.page != Route::Page::session || !page_ || !window()->isActiveWindow()) return;
-    const auto chat = store_.session(route.chat);
-    if (chat && chat->status == SessionStatus::needsPermission) return;
-    if (auto* composer = page_->findChild<QWidget*>(QStringLiteral("replyField"))) composer->setFocus(Qt::OtherFocusReason);
-}
-
-bool PanelCard::mountPage(const Route& shown) {
-    if (mounted_ == shown) return false;
+void PanelCard::mountPage(const Route& shown) {
+    if (mounted_ == shown) return;
     // From one page to another the new one slides in; a page that grows
     // out of the dashboard appears in place.
     const bool swapping = mounted_.has_value() && pageShown_;
@@ -343,7 +331,6 @@ bool PanelCard::mountPage(const Route& shown) {
                                                         : Entrance::fromLeft;
     stage_->setPage(makePage(shown, stage_), entrance, reduceMotion ? Animation::easeOut(0.15) : Motion::move);
     page_ = stage_->page();
-    return true;
 }
 
 void PanelCard::unmountPage() {

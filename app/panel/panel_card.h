@@ -82,10 +82,8 @@ private:
     // route comes soon.
     void preparePage(const quillaro::app::Route& route);
     void forgetPrepared();
-    // A page has just come open over the dashboard.
-    void pageOpened();
-    // True when it mounted another page.
-    bool mountPage(const quillaro::app::Route& route);
+    // Puts `route`'s page in the stage, unless it is there already.
+    void mountPage(const quillaro::app::Route& route);
     void unmountPage();
     void buildExpanded();
     void dropExpanded();

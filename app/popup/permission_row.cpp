@@ -99,7 +99,11 @@ void PermissionRow::refresh() {
 
     // What the row cannot show whole must be read before it is allowed.
     shortened_ = layout_.cut || request.cut;
-    detail_ = request.detail(*chat, model_.armed(), shortened_);
+    // A key pressed before the request was seen says what to press now, whole.
+    const QString held = model_.heldKeyNote();
+    detail_ = request.detail(*chat, model_.armed(), shortened_) + held;
+    const QString& confirm = PermissionRequest::confirmNote();
+    keptEnd_ = !held.isEmpty() ? held.size() : detail_.endsWith(confirm) ? confirm.size() : 0;
     quote_ = request.quote(*chat);
     const QString whole = isCommand_ ? L::kRun + isolatedCommand(request.shownCommand) + L::kAsk : request.title(*chat);
     setToolTip(shortened_ ? whole : QString());
@@ -113,8 +117,7 @@ QString PermissionRow::shownTitle() const {
 }
 
 QString PermissionRow::shownDetail() const {
-    const QString& confirm = PermissionRequest::confirmNote();
-    return elidedKeepingEnd(QFontMetricsF(L::detailFont(risky_)), detail_, detail_.endsWith(confirm) ? confirm.size() : 0,
+    return elidedKeepingEnd(QFontMetricsF(L::detailFont(risky_)), detail_, keptEnd_,
                             textRight() - textLeft());
 }
 

@@ -64,6 +64,7 @@ private:
     QString note_;                            // the command's "(+N more lines)", never shortened
     QString command_;                         // the command line the layout was made of
     QString detail_;
+    int keptEnd_ = 0;  // the characters at the detail's end that show whole
     QString quote_;    // the agent's description, after the detail
     QString because_;  // why it asks, on a line of its own
     double becauseHeight_ = 0;

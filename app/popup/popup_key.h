@@ -30,6 +30,11 @@ struct PopupKey {
     // The digit typed with Ctrl, Shift or not: a layout may need Shift to type it.
     std::optional<int> commandDigit() const;
     bool isReturn() const { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+    // Ctrl+V, or Shift+Insert as X11 programs take it too.
+    bool isPaste() const {
+        return (exactCommand() && chars() == QLatin1String("v")) ||
+               (key == Qt::Key_Insert && modifiers == Qt::ShiftModifier);
+    }
 };
 
 }  // namespace quillaro::app

@@ -1,5 +1,7 @@
 #include "app/popup/popup_key_map.h"
 
+#include "app/kit/key_hint.h"
+
 namespace quillaro::app {
 namespace {
 
@@ -49,6 +51,7 @@ bool press(PopupModel& popup, const PopupKey& key) {
         // Denies whatever was typed before, once the request was seen.
         if (chars == QLatin1String("d") && popup.permission()) {
             if (popup.requestSeen()) popup.answer(false);
+            else popup.holdBack(key, {inAppKeyHint(QStringLiteral("⌘D")), QStringLiteral("deny")});
             return true;
         }
         // The chat's own window: everything the bar cannot show, a shortened command above all.
@@ -75,7 +78,14 @@ bool press(PopupModel& popup, const PopupKey& key) {
                 // answer yet: the key was pressed for something else.
                 if (key.isReturn()) {
                     if (popup.requestSeen() || popup.typingOverRequest()) popup.submit();
+                    else popup.holdBack(key, {QStringLiteral("⏎"), QStringLiteral("allow")});
                     return true;
+                }
+                // A paste is the user's text, as a letter is: the field takes
+                // it, and Return is then the text's, never the request's.
+                if (key.isPaste()) {
+                    popup.startTypingOverRequest();
+                    return false;
                 }
                 // Once something is typed, the field takes the keys: letters are text.
                 if (popup.typedSinceRequest()) return false;
@@ -101,6 +111,9 @@ bool press(PopupModel& popup, const PopupKey& key) {
             const QStringList replies = popup.shownQuickReplies();
             if (*n < 1 || *n > replies.size()) return false;
             if (popup.requestSeen()) popup.sendQuickReply(replies[*n - 1]);
+            else
+                popup.holdBack(key, {inAppKeyHint(QStringLiteral("⌘%1").arg(*n)),
+                                     QStringLiteral("send “%1”").arg(replies[*n - 1])});
             return true;
         }
         case Phase::gathering: return key.key != Qt::Key_Escape;

@@ -342,6 +342,13 @@ void PopupModel::resetForOpen() {
     adoptLooseChips();
     lastIds_.clear();
     for (const auto& entry : entries()) lastIds_.push_back(entry.id);
+    // The user opened the popup for what the glow and the chip had shown a
+    // moment; a request that came only as they pressed the shortcut was not shown.
+    early_.reset();
+    announced_.reset();
+    if (const auto chat = barRequest();
+        chat && chat->requestedAt && ports_.clock.now() - *chat->requestedAt >= RequestSight::kLook)
+        announced_ = RequestSight::Request::of(*chat);
     emit opened();
     emit changed();
 }
@@ -393,13 +400,36 @@ void PopupModel::setBarShown(bool shown) {
     updateSight();
 }
 
+std::optional<Session> PopupModel::barRequest() const {
+    if (auto asking = permission()) return asking;
+    return replyRequest();
+}
+
 void PopupModel::updateSight() {
     std::optional<RequestSight::Request> shown;
     if (barShown_) {
-        if (const auto asking = permission()) shown = RequestSight::Request::of(*asking);
-        else if (const auto waiting = replyRequest()) shown = RequestSight::Request::of(*waiting);
+        if (const auto chat = barRequest()) shown = RequestSight::Request::of(*chat);
+        // Anything else in the bar ends the announcement: a request that comes back moved in.
+        if (shown != announced_) announced_.reset();
     }
-    sight_.show(shown, ports_.clock.now());
+    sight_.show(shown, ports_.clock.now(), shown && shown == announced_);
+    if (!announced_) early_.reset();
+    if (early_ && sight_.seen()) keyPressed(*std::exchange(early_, std::nullopt));
+}
+
+void PopupModel::holdBack(const PopupKey& key, RequestSight::HeldKey sign) {
+    const auto chat = barRequest();
+    if (!barShown_ && announced_ && chat && RequestSight::Request::of(*chat) == *announced_) {
+        early_ = key;
+        return;
+    }
+    sight_.holdBack(std::move(sign));
+}
+
+QString PopupModel::heldKeyNote() const {
+    const auto& held = sight_.held();
+    if (!held || sight_.seen()) return {};
+    return QStringLiteral(" · just came: press %1 again to %2").arg(held->key, held->does);
 }
 
 void PopupModel::settle() {
@@ -472,8 +502,12 @@ void PopupModel::setHover(std::optional<int> index) {
 }
 
 bool PopupModel::keyPressed(const PopupKey& key) {
-    // A modifier alone is the start of a key, not one.
-    if (!KeyMap::isModifierKey(key.key)) sight_.press(ports_.clock.now());
+    // A modifier alone is the start of a key, not one. Any other drops an
+    // early answer: the user went on to something else.
+    if (!KeyMap::isModifierKey(key.key)) {
+        early_.reset();
+        sight_.press(ports_.clock.now());
+    }
     const bool used = PopupKeyMap::press(*this, key);
     if (used) emit changed();
     return used;

@@ -176,6 +176,13 @@ public:
     // The request the bar shows had been seen when the key being handled was
     // pressed: only then do its keys answer it (see RequestSight).
     bool requestSeen() const { return sight_.seen(); }
+    // A key that would have answered the bar's request before it was seen.
+    // The request the popup opened on takes it as soon as its row shows;
+    // any other holds it back, and the bar says what to press.
+    void holdBack(const PopupKey& key, RequestSight::HeldKey sign);
+    // What the bar adds about a key held back (" · just came: press ⏎ again
+    // to allow"); empty when none was.
+    QString heldKeyNote() const;
 
     // Events.
     void resetForOpen();
@@ -291,6 +298,8 @@ private:
     void afterAnswer(const Session& answered);
     // The first chat of `agent` that needs the user, the request answered apart.
     std::optional<Session> nextOfAgent(Agent agent, const Session& answered) const;
+    // The request the bar shows: a permission, or a chat waiting for a reply.
+    std::optional<Session> barRequest() const;
     // Tells the sight what the bar shows now.
     void updateSight();
     void shakeButton();
@@ -366,6 +375,11 @@ private:
     std::optional<AllowConfirm::Request> typedOver_;
     RequestSight sight_;
     bool barShown_ = false;
+    // The request this opening came on, waiting since before it: the glow
+    // and the chip announced it. Until the bar shows another.
+    std::optional<RequestSight::Request> announced_;
+    // An answer to it pressed before its row showed, which the row takes.
+    std::optional<PopupKey> early_;
     Scheduler::Handle snapTask_ = 0;
     double shake_ = 0;
     int pops_ = 0;

@@ -63,7 +63,7 @@ QRectF ReplyCard::card() const { return {PopupCard::margin, PopupCard::margin, P
 void ReplyCard::refresh() {
     const auto chat = model_.replyRequest();
     if (!chat) return;
-    header_ = displayName(chat->agent) + QStringLiteral(" said");
+    header_ = displayName(chat->agent) + QStringLiteral(" said") + model_.heldKeyNote();
     message_ = chat->lastMessage.value_or(QString());
     const QStringList replies = model_.shownQuickReplies();
     if (replies != replies_) {

@@ -13,18 +13,19 @@ RequestSight::Request RequestSight::Request::of(const Session& chat) {
     return request;
 }
 
-void RequestSight::show(const std::optional<Request>& request, Date now) {
+void RequestSight::show(const std::optional<Request>& request, Date now, bool announced) {
     if (request == shown_) return;
     shown_ = request;
-    quietSince_ = now;
-    seen_ = false;
+    shownAt_ = now;
+    seen_ = announced;
+    held_.reset();
 }
 
 bool RequestSight::press(Date now) {
     if (!shown_) return false;
     // A clock set back starts the beat again rather than waiting for the old time.
-    if (!seen_ && now >= quietSince_ && now - quietSince_ >= kLook) seen_ = true;
-    if (!seen_) quietSince_ = now;
+    if (now < shownAt_) shownAt_ = now;
+    if (now - shownAt_ >= kLook) seen_ = true;
     return seen_;
 }
 

@@ -117,7 +117,10 @@ Session viewRecord(const quillaro::Session& chat, SessionStatus shown, const UUI
     record.projectPath = text(chat.projectPath);
     record.lastActive = chat.lastActivityAt;
     record.replyHeld = reply != nullptr;
-    if (const PendingRequest* held = permission ? permission : reply) record.requestID = held->id;
+    if (const PendingRequest* held = permission ? permission : reply) {
+        record.requestID = held->id;
+        record.requestedAt = held->createdAt;
+    }
     retimeRecord(record, chat, shown, context);
     return record;
 }

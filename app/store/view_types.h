@@ -131,6 +131,9 @@ struct Session {
     // reply. Two requests asking the same thing (two sub-agents, one
     // command) differ by it.
     std::optional<UUID> requestID;
+    // When that request began to wait: one that waited a moment before the
+    // popup opened was announced by the glow and the chip.
+    std::optional<Date> requestedAt;
     bool commandIsShell = false;       // `command` is a shell command line (risk is assessed)
     // What the agent says that command is for; never part of `command`.
     std::optional<QString> commandDescription;

@@ -169,11 +169,7 @@ TEST_F(PanelRoutesTest, ADigitOpensItsChatOverEveryPage) {
             SCOPED_TRACE(std::string(nameOf(from)) + " then the digit of " + nameOf(to));
             go(from);
             ASSERT_TRUE(showsSoon(from));
-            // A chat opens with its composer holding the keyboard, where a
-            // digit is text: the keyboard is taken off the field first.
-            if (QWidget* focused = windows->popup()->focusWidget();
-                focused && focused->objectName() == QLatin1String("replyField"))
-                focused->clearFocus();
+            // A chat's composer leaves the keyboard to the panel: the digit opens the next.
             type(digitOf(to));
             ASSERT_TRUE(showsSoon(to));
         }

@@ -78,19 +78,23 @@ TEST_F(RequestWhileTyping, TheTextKeepsItsChatWhateverTheRequestDoesToTheRing) {
 }
 
 // A request that comes or moves into the bar takes no answer until it has
-// shown a while with no key pressed; a key before that starts the wait again.
+// shown a while; a key before that is held back, says on the bar what to
+// press, and does not put the next key off.
 TEST_F(RequestWhileTyping, ARequestAnswersOnlyKeysPressedAfterItWasSeen) {
     Session first = permissionChat(Agent::claude, "npm test");
     open({chat(Agent::codex, S::working)});
     press(Qt::Key_Down);  // the ring opens, nothing typed
     arrives(first);       // the first of the ring, at once in the bar
     ASSERT_TRUE(model.permission());
-    press(Qt::Key_Return);
+    EXPECT_EQ(model.heldKeyNote(), "");
     press(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(model.heldKeyNote(), " · just came: press Ctrl+D again to deny");
+    press(Qt::Key_Return);
+    EXPECT_EQ(model.heldKeyNote(), " · just came: press ⏎ again to allow");
     clock.advance(RequestSight::kLook - 0.1);
-    press(Qt::Key_Return);  // pressed before the beat since the last key ended
+    press(Qt::Key_Return);
     EXPECT_TRUE(controller.decisions.empty());
-    clock.advance(RequestSight::kLook);
+    clock.advance(0.1);
     press(Qt::Key_Control);  // a modifier alone is no key
     press(Qt::Key_Return);
     ASSERT_EQ(controller.decisions.size(), 1u);
@@ -122,9 +126,65 @@ TEST_F(RequestWhileTyping, ARequestAnswersOnlyKeysPressedAfterItWasSeen) {
     arrives(waiting);
     press(Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(controller.replies.size(), 0u);
+    EXPECT_EQ(model.heldKeyNote(), " · just came: press Ctrl+1 again to send “Yes”");
     clock.advance(RequestSight::kLook);
     press(Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(controller.replies.size(), 1u);
+}
+
+// The request the popup opens on, waiting since before the shortcut (the
+// glow and the chip showed it), is answered by the first Return as soon as
+// its row shows, one pressed before too; one that came as the shortcut was
+// pressed waits for its look, and a key after the early Return drops it.
+TEST_F(RequestWhileTyping, TheRequestThePopupOpensOnTakesTheFirstReturnOnceItsRowShows) {
+    struct Case {
+        const char* name;
+        std::optional<double> waited;  // how long before the opening it came; none: not known
+        bool beforeTheRow;             // Return pressed before the row shows
+        std::optional<Qt::Key> then;   // a key pressed after it, before the row shows
+        bool answered;
+    } cases[] = {
+        {"Return before its row shows", 1.0, true, {}, true},
+        {"Return as its row shows", RequestSight::kLook, false, {}, true},
+        {"Return before its row shows, then an arrow", 1.0, true, Qt::Key_Up, false},
+        {"a request that came as the shortcut was pressed", 0.2, true, {}, false},
+        {"a request that came as the shortcut was pressed, Return once it shows", 0.2, false, {}, false},
+        {"a request of unknown age", std::nullopt, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.decisions.clear();
+        Session asking = permissionChat(Agent::claude, "ls -la /tmp");
+        asking.requestID = UUID::random();
+        if (c.waited) asking.requestedAt = clock.now() - *c.waited;
+        store.chats = {asking};
+        model.resetForOpen();
+        if (c.beforeTheRow) press(Qt::Key_Return);
+        if (c.then) press(*c.then);
+        EXPECT_TRUE(controller.decisions.empty());
+        model.setBarShown(true);
+        if (!c.beforeTheRow) press(Qt::Key_Return);
+        EXPECT_EQ(controller.decisions.size(), c.answered ? 1u : 0u);
+        // Not taken at once, it is answered once it has shown its look.
+        if (c.answered) continue;
+        controller.decisions.clear();
+        clock.advance(RequestSight::kLook);
+        press(Qt::Key_Return);
+        EXPECT_EQ(controller.decisions.size(), 1u);
+    }
+}
+
+// A paste over a request is the user's text, as a letter is: Return after
+// it answers nothing, even on a request long seen.
+TEST_F(RequestWhileTyping, APasteOverARequestIsTextReturnDoesNotAnswer) {
+    Session asking = permissionChat(Agent::claude, "ls -la /tmp");
+    open({asking});
+    EXPECT_FALSE(model.keyPressed(ctrl(Qt::Key_V))) << "the field takes the paste";
+    EXPECT_TRUE(model.typedSinceRequest());
+    model.setQuery("see the log");  // what the field pasted
+    press(Qt::Key_Return);
+    EXPECT_TRUE(controller.decisions.empty());
+    EXPECT_TRUE(model.typingOverRequest());
 }
 
 // The chat typed to asks: its request shows under the text, which stays.

@@ -68,9 +68,10 @@ TEST(WholeAppPanelByKeyboard, ConnectAndDenyWithTabAndReturnAlone) {
     EXPECT_EQ(whole.stop(), 0);
 }
 
-// Return on a chat of the list opens it with its composer taking the
-// keyboard: what is typed next, and Return, is the reply the agent gets.
-TEST(WholeAppPanelByKeyboard, ReturnOnAChatOpensItReadyToTypeTheReply) {
+// Return on a chat of the list opens it; its composer takes the keyboard
+// only from a click, after which what is typed, and Return, is the reply
+// the agent gets.
+TEST(WholeAppPanelByKeyboard, ReturnOnAChatOpensItAndAClickInItsComposerTakesTheReply) {
     WholeApp whole;
     ASSERT_TRUE(whole.start());
     HookCall stop = whole.sample("claude", "Stop.json", "k-2");
@@ -80,8 +81,7 @@ TEST(WholeAppPanelByKeyboard, ReturnOnAChatOpensItReadyToTypeTheReply) {
     ASSERT_TRUE(eventually([&] { return hasKeyboard(*panel); }, 10));
     tabs(kTabsToFirstChat);
     pressKey("Return");
-    ASSERT_TRUE(eventually([&] { return WholeApp::replyFieldFocused(panel->at(panelSpots::kReplyField)); }, 10))
-        << "the chat opened without its composer taking the keyboard";
+    ASSERT_TRUE(WholeApp::clickIntoReply(*panel)) << "the chat did not open, or its composer took no click";
     typeText("carry on with the tests");
     pressKey("Return");
     ASSERT_TRUE(eventually([&] { return stop.ended(); }, 10));
@@ -90,8 +90,8 @@ TEST(WholeAppPanelByKeyboard, ReturnOnAChatOpensItReadyToTypeTheReply) {
     EXPECT_EQ(whole.stop(), 0);
 }
 
-// From the sessions page a chat slides in over the list: its composer
-// takes the keyboard as one that grows out of the dashboard does.
+// From the sessions page a chat slides in over the list: a click in its
+// composer takes the reply, as in one that grows out of the dashboard.
 TEST(WholeAppPanelByKeyboard, AChatOpenedFromTheSessionsPageTakesTheReply) {
     WholeApp whole;
     ASSERT_TRUE(whole.start());
@@ -104,8 +104,7 @@ TEST(WholeAppPanelByKeyboard, AChatOpenedFromTheSessionsPageTakesTheReply) {
     pressKey("Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     pressKey("1");
-    ASSERT_TRUE(eventually([&] { return WholeApp::replyFieldFocused(panel->at(panelSpots::kReplyField)); }, 10))
-        << "the chat slid in without its composer taking the keyboard";
+    ASSERT_TRUE(WholeApp::clickIntoReply(*panel)) << "the chat did not slide in, or its composer took no click";
     typeText("carry on from the list");
     pressKey("Return");
     ASSERT_TRUE(eventually([&] { return stop.ended(); }, 10));

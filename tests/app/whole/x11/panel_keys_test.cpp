@@ -4,6 +4,12 @@
 // text of the reply. Keys through xdotool; the helpers print what happened.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
+#include <string>
+
 #include "app/whole/x11/whole_app.h"
 #include "app_support/x11_desktop.h"
 
@@ -43,6 +49,49 @@ TEST(WholeAppPanelKeys, DigitsOpenChatsOnlyWhenNoFieldHasTheKeyboard) {
     pressKey("Return");
     EXPECT_EQ(stop.answer(),
               "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: Fix 1 bug in 2 files\"}\n");
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+std::string replied(const std::string& text) {
+    return "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: " + text + "\"}\n";
+}
+
+// Two chats wait for a reply. In the panel a second launch opens, 1 opens
+// the first; its composer leaves the keyboard to the panel, so 2 opens the
+// second rather than being typed, and Return sends nothing. A click in the
+// second's composer takes the keyboard: what is typed there, digits too,
+// is its reply, and the first chat still waits.
+TEST(WholeAppPanelKeys, ADigitOnAChatsPageOpensTheNextChatAndIsNeverItsReply) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    HookCall older = whole.sample("claude", "Stop.json", "w-1");
+    ASSERT_TRUE(eventually([&] { return savedChats(whole.paths).find("w-1") != std::string::npos; }, 20));
+    HookCall newer = whole.sample("codex", "Stop.json", "w-2");
+    ASSERT_TRUE(eventually([&] { return savedChats(whole.paths).find("w-2") != std::string::npos; }, 20));
+    auto panel = whole.openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(eventually([&] { return hasKeyboard(*panel); }, 10));
+    const auto spot = panel->at(panelSpots::kReplyField);
+    auto shown = [&] {
+        return QGuiApplication::primaryScreen()->grabWindow(0, spot.first - 150, spot.second - 60, 300, 120).toImage();
+    };
+    const QImage home = shown();
+    pressKey("1");
+    ASSERT_TRUE(eventually([&] { return shown() != home; }, 20)) << "1 opened no chat";
+    EXPECT_FALSE(eventually([&] { return WholeApp::replyFieldFocused(spot); }, 2))
+        << "the composer took the keyboard by itself";
+    pressKey("2");
+    pressKey("Return");
+    EXPECT_FALSE(eventually([&] { return older.ended() || newer.ended(); }, 2))
+        << (older.ended() ? older.answer() : newer.answer());
+
+    ASSERT_TRUE(WholeApp::clickIntoReply(*panel));
+    typeText("2 more");
+    pressKey("Return");
+    ASSERT_TRUE(eventually([&] { return older.ended() || newer.ended(); }, 10));
+    // Listed newest first: 2 opened the older chat.
+    EXPECT_EQ(older.answer(), replied("2 more"));
+    EXPECT_FALSE(newer.ended()) << newer.answer();
     EXPECT_EQ(whole.stop(), 0);
 }
 

@@ -7,12 +7,16 @@
 #include <QRect>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/whole/x11/busy_cores.h"
 #include "app/whole/x11/whole_app.h"
+#include "app_support/clipboard_owner.h"
 
 namespace quillaro::testing {
 namespace {
@@ -34,6 +38,140 @@ bool closePopup() {
     if (eventually(popupClosed, 3)) return true;
     pressKey("Escape");
     return eventually(popupClosed, 10);
+}
+
+// The user reads the chip that a request brought before opening the popup for it.
+bool readTheChip() {
+    if (!eventually(chipShows, 20)) return false;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return true;
+}
+
+bool answeredWithin(HookCall& request, double seconds) {
+    return eventually([&] { return request.ended(); }, seconds);
+}
+
+// Return pressed again and again, 0.15 s apart, as a user whose first
+// press did nothing: the request answers within a few presses.
+bool returnAgainAnswers(HookCall& request) {
+    std::vector<std::string> argv{"/usr/bin/xdotool", "key", "--delay", "150"};
+    for (int press = 0; press < 12; ++press) argv.push_back("Return");
+    runTool(argv);
+    return answeredWithin(request, 5);
+}
+
+// A held request shown by the glow and the chip a moment; the user presses
+// the shortcut and Return: the first Return allows it, once its row shows,
+// however soon it was pressed. Then the popup closes by itself.
+TEST(WholeAppRequestWhileTyping, TheRequestThePopupOpensOnTakesTheFirstReturn) {
+    struct Case {
+        const char* name;
+        std::function<void(WholeApp&)> keys;
+    } cases[] = {
+        {"the shortcut and Return in one breath",
+         [](WholeApp&) { runTool({"/usr/bin/xdotool", "key", "--delay", "0", "ctrl+alt+space", "Return"}); }},
+        {"in one breath, every core busy",
+         [](WholeApp&) {
+             BusyCores busy;
+             runTool({"/usr/bin/xdotool", "key", "--delay", "0", "ctrl+alt+space", "Return"});
+         }},
+        {"as the popup grows, the program stalled by a busy machine",
+         [](WholeApp& whole) {
+             pressKey("ctrl+alt+space");
+             ASSERT_TRUE(eventually([] { return visibleWindow("Quillaro").has_value(); }, 20));
+             whole.pause();
+             pressKey("Return");
+             whole.resume();
+         }},
+        {"once the popup has the keyboard", [](WholeApp&) { ASSERT_TRUE(WholeApp::openPopup()); pressKey("Return"); }},
+    };
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HookCall asking = whole.sample("claude", "PermissionRequest.json", "opened-on-" + std::to_string(++n), "ls -la /tmp");
+        ASSERT_TRUE(readTheChip());
+        c.keys(whole);
+        ASSERT_TRUE(answeredWithin(asking, 10)) << "the Return was swallowed";
+        EXPECT_EQ(asking.answer(), kPermissionAllowed);
+        ASSERT_TRUE(closePopup());
+        ASSERT_TRUE(eventually([] { return !chipShows(); }, 20));
+    }
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// A request that comes into the bar while the popup is open, after an
+// answer or while the popup shows a chat that waits for a reply, takes no
+// Return pressed as it comes; but that Return does not put the next one
+// off: pressed again and again from then on, Return allows it within a few
+// presses.
+TEST(WholeAppRequestWhileTyping, ARequestComingIntoTheOpenPopupTakesReturnPressedAgainAfterALook) {
+    struct Case {
+        const char* name;
+        bool afterAnAnswer;  // else it comes while the popup shows a chat that waits for a reply
+    } cases[] = {
+        {"a request that comes while the popup shows a reply", false},
+        {"the next request, once the one the popup opened on is allowed", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeApp whole;
+        ASSERT_TRUE(whole.start());
+        std::optional<HookCall> coming;
+        if (c.afterAnAnswer) {
+            coming.emplace(whole.sample("codex", "PermissionRequest.json", "comes-next", "cargo test"));
+            ASSERT_TRUE(eventually([&] { return savedChats(whole.paths).find("comes-next") != std::string::npos; }, 20));
+        }
+        HookCall first = c.afterAnAnswer ? whole.sample("claude", "PermissionRequest.json", "held-first", "ls -la /tmp")
+                                         : whole.sample("claude", "Stop.json", "held-first");
+        ASSERT_TRUE(eventually([&] { return savedChats(whole.paths).find("held-first") != std::string::npos; }, 20));
+        ASSERT_TRUE(readTheChip());
+        const auto popup = WholeApp::openPopup();
+        ASSERT_TRUE(popup);
+        if (c.afterAnAnswer) {
+            // The newer shows first; Return allows it, and the popup goes on to the other.
+            pressKey("Return");
+            ASSERT_TRUE(answeredWithin(first, 10));
+        } else {
+            coming.emplace(whole.sample("codex", "PermissionRequest.json", "comes-next", "cargo test"));
+            ASSERT_TRUE(eventually([&] { return barIsAmber(*popup); }, 20));
+        }
+        // The first of the presses comes with the request, which holds it back.
+        ASSERT_TRUE(returnAgainAnswers(*coming)) << "each Return put the next off";
+        EXPECT_EQ(coming->answer(), kPermissionAllowed);
+        whole.stop();
+    }
+}
+
+// A paste over the request the popup opened on is the user's text, as a
+// typed letter is: it shows in the field, and Return after it sends
+// nothing and answers nothing. Cleared, the field gives the bar back to the
+// request, which Return allows.
+TEST(WholeAppRequestWhileTyping, APasteOverARequestIsTextThatReturnDoesNotAnswerWith) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    const auto text = whole.home / "clipboard.txt";
+    writeTextFile(text, "see the log");
+    HookCall asking = whole.sample("claude", "PermissionRequest.json", "pasted-over", "ls -la /tmp");
+    ASSERT_TRUE(readTheChip());
+    const auto popup = WholeApp::openPopup();
+    ASSERT_TRUE(popup);
+    lookAtThePopup();
+    ClipboardOwner owner(text, "text/plain");
+    ASSERT_TRUE(owner.owning());
+    pressKey("ctrl+v");
+    pressKey("Return");
+    EXPECT_FALSE(answeredWithin(asking, 1)) << asking.answer();
+    EXPECT_TRUE(eventually([&] { return readTextFile(whole.paths.draftsFile()).find("see the log") != std::string::npos; }, 5));
+
+    pressKey("ctrl+a");
+    pressKey("BackSpace");
+    ASSERT_TRUE(eventually([&] { return barIsAmber(*popup); }, 10));
+    pressKey("Return");
+    ASSERT_TRUE(answeredWithin(asking, 10));
+    EXPECT_EQ(asking.answer(), kPermissionAllowed);
+    EXPECT_EQ(whole.stop(), 0);
 }
 
 // A reply half typed for a waiting chat of Claude Code's when another chat

@@ -340,6 +340,13 @@ public:
         const QImage home = shown();
         clickAt(panel.at(panelSpots::kFirstChat));
         if (!eventually([&] { return shown() != home; }, 20)) return false;
+        return clickIntoReply(panel);
+    }
+
+    // On a chat's page: clicks into its reply field until the field shows it
+    // has the keyboard; the page may still be growing under the first clicks.
+    static bool clickIntoReply(const ScreenWindow& panel) {
+        const auto spot = panel.at(panelSpots::kReplyField);
         return eventually(
             [&] {
                 clickAt(spot);
