@@ -99,7 +99,7 @@ void PermissionRow::refresh() {
 
     // What the row cannot show whole must be read before it is allowed.
     shortened_ = layout_.cut || request.cut;
-    detail_ = request.detail(*chat, model_.armed(), shortened_);
+    detail_ = request.detail(*chat, model_.armed(), shortened_, model_.requestPlace());
     quote_ = request.quote(*chat);
     const QString whole = isCommand_ ? L::kRun + isolatedCommand(request.shownCommand) + L::kAsk : request.title(*chat);
     setToolTip(shortened_ ? whole : QString());
