@@ -31,7 +31,8 @@ const QString& PermissionRequest::confirmNote() {
     return note;
 }
 
-QString PermissionRequest::detail(const Session& chat, bool armed, bool shortened) const {
+QString PermissionRequest::detail(const Session& chat, bool armed, bool shortened,
+                                  std::optional<std::pair<int, int>> place) const {
     const QString confirm = armed ? confirmNote() : QString();
     // A risk leaves no room for more; otherwise the chat's own window shows
     // every line (pointing shows it too, as the tooltip).
@@ -39,7 +40,9 @@ QString PermissionRequest::detail(const Session& chat, bool armed, bool shortene
     const QString cutNote =
         shortened && !armed ? QStringLiteral(" · shortened, %1 shows it all").arg(inAppKeyHint(QStringLiteral("⌘O")))
                             : QString();
-    return displayName(chat.agent) + QStringLiteral(" · ") + chat.project + cutNote + confirm;
+    // Two requests alike read alike: where it stands says that another came.
+    const QString placeNote = place ? QStringLiteral(" · %1 of %2").arg(place->first).arg(place->second) : QString();
+    return displayName(chat.agent) + QStringLiteral(" · ") + chat.project + placeNote + cutNote + confirm;
 }
 
 QString PermissionRequest::because(const Session& chat) const {

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 #include "app/store/request_risk.h"
 #include "app/store/view_types.h"
@@ -37,9 +38,11 @@ struct PermissionRequest {
     bool needsConfirm() const { return risk.has_value() || cut; }
     // "Run <command>?" or "<title>?".
     QString title(const Session& chat) const;
-    // The risk (with the confirm hint while armed), else the agent and the
-    // project; `shortened`: the row could not show the whole command.
-    QString detail(const Session& chat, bool armed, bool shortened) const;
+    // The risk (with the confirm hint while armed), else the agent, the
+    // project and, among several of the chat's, where it stands ("2 of 2");
+    // `shortened`: the row could not show the whole command.
+    QString detail(const Session& chat, bool armed, bool shortened,
+                   std::optional<std::pair<int, int>> place = std::nullopt) const;
     // The end of an armed detail, " · ⏎ again to confirm", which shows whole.
     static const QString& confirmNote();
     // Why a command that is not risky asks only because of the project's own

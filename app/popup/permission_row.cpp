@@ -101,7 +101,7 @@ void PermissionRow::refresh() {
     shortened_ = layout_.cut || request.cut;
     // A key pressed before the request was seen says what to press now, whole.
     const QString held = model_.heldKeyNote();
-    detail_ = request.detail(*chat, model_.armed(), shortened_) + held;
+    detail_ = request.detail(*chat, model_.armed(), shortened_, model_.requestPlace()) + held;
     const QString& confirm = PermissionRequest::confirmNote();
     keptEnd_ = !held.isEmpty() ? held.size() : detail_.endsWith(confirm) ? confirm.size() : 0;
     quote_ = request.quote(*chat);

@@ -37,7 +37,12 @@ bool targetFaceShown(PopupModel& model, IntroPhase phase) {
     return model.targetEntry() && model.expanded() && IntroLook::settled(phase);
 }
 
-bool fieldShown(PopupModel& model) { return (!model.permission() || model.typingOverRequest()) && handoffOff(model); }
+bool fieldShown(PopupModel& model) {
+    // Moving on from an answer, an empty field would show its placeholder
+    // where the next request is about to come.
+    return (!model.permission() || model.typingOverRequest()) && (!model.movingOn() || !model.query().isEmpty()) &&
+           handoffOff(model);
+}
 
 QRectF barRect(PopupModel& model) { return SpotlightLayout::bar.adjusted(0, 0, 0, model.barGrowth()); }
 QRectF avatarRect(PopupModel& model) { return SpotlightLayout::avatarSlot(barRect(model)); }

@@ -116,6 +116,17 @@ std::optional<Session> PopupModel::permission() const {
     return target->target;
 }
 
+std::optional<std::pair<int, int>> PopupModel::requestPlace() const {
+    const auto chat = permission();
+    if (!chat) return std::nullopt;
+    int answered = answeredInRow_ && answeredInRow_->chat == chat->id ? answeredInRow_->count : 0;
+    // The store does not say yet that the last one was answered: it is still that one.
+    if (answered > 0 && chat->requestID == answeredInRow_->last) --answered;
+    const int of = answered + std::max(chat->heldPermissions, 1);
+    if (of < 2) return std::nullopt;
+    return std::pair{answered + 1, of};
+}
+
 std::optional<Session> PopupModel::replyRequest() const {
     if (handoff_->phase() != HandoffModel::Phase::off || !expanded_) return std::nullopt;
     auto target = targetEntry();
@@ -310,6 +321,8 @@ void PopupModel::resetForOpen() {
     // A follow-up of the last opening must not close or move this one.
     for (auto task : pending_) ports_.scheduler.cancel(task);
     pending_.clear();
+    movingOn_ = false;
+    answeredInRow_.reset();
     shake_ = 0;
     preferredChat_.reset();
     typedOver_.reset();
@@ -336,6 +349,10 @@ void PopupModel::resetForOpen() {
     ports_.store.refreshUsage();
     ports_.store.refreshSignIn();
     showOpenedOn();
+    // A search shows only on the closed ring: one that this opening does not
+    // show is over, and must not come back under the user's next keys when
+    // the ring closes.
+    if (search && expanded_) putText(DraftStore::barKey, {});
     queryOwner_.reset();  // the field takes its text afresh from the drafts
     queryChat_.reset();
     followTextOwner();
@@ -782,6 +799,9 @@ void PopupModel::answer(bool allow) {
     confirm_.disarm();
     playUnlessMuted(sound(allow ? Kind::success : Kind::tick), 0.5f);
     ports_.controller.decide(chat->id, allow);
+    const int before = answeredInRow_ && answeredInRow_->chat == chat->id ? answeredInRow_->count : 0;
+    answeredInRow_ = AnsweredInRow{chat->id, before + 1, chat->requestID};
+    movingOn_ = true;
     afterAnswer(*chat);
     emit changed();
 }
@@ -797,8 +817,9 @@ void PopupModel::shakeButton() {
 
 void PopupModel::afterAnswer(const Session& answered) {
     pending_.push_back(ports_.scheduler.after(kFollowUpAfter, [this, answered] {
+        movingOn_ = false;
         // A message the user has begun meanwhile keeps its chat, and the popup.
-        if (heldChat()) return;
+        if (heldChat()) return emit changed();
         const auto& list = entries();
         for (size_t i = 0; i < list.size(); ++i) {
             // An agent entry stands for each of its chats: it may still show the
@@ -813,7 +834,10 @@ void PopupModel::afterAnswer(const Session& answered) {
             emit changed();
             return;
         }
+        // Nothing more was asked meanwhile: what comes later starts a row of its own.
+        answeredInRow_.reset();
         if (!ports_.controller.pinned()) ports_.controller.dismissPopup(true);
+        emit changed();
     }));
 }
 

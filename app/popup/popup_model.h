@@ -168,6 +168,14 @@ public:
     // …and the field holds text: it shows instead of the permission row, and
     // the card under the bar shows what is asked.
     bool typingOverRequest() const;
+    // A permission was just answered and the popup has not yet gone on to
+    // what waits next (or closed): the bar shows no field meanwhile, only
+    // the next request once it comes.
+    bool movingOn() const { return movingOn_; }
+    // Where the shown permission request stands among its chat's: the ones
+    // answered here one after another, then it, of those and the ones still
+    // held ("2 of 2"). None while the chat holds it alone.
+    std::optional<std::pair<int, int>> requestPlace() const;
     // The chat the message in the making is for: while the field holds text
     // (or the chat's pasted block or files) typed for a chat on the open
     // ring, the ring stays on that chat whatever comes and goes; only the
@@ -390,6 +398,15 @@ private:
     mutable RingQuery entriesFor_;
     std::vector<QString> lastIds_;
     std::vector<Scheduler::Handle> pending_;  // shake frames and follow-ups
+    bool movingOn_ = false;
+    // The chat whose permissions were answered here one after another, how
+    // many, and the last of them (which the store may show a moment longer).
+    struct AnsweredInRow {
+        UUID chat;
+        int count = 0;
+        std::optional<UUID> last;
+    };
+    std::optional<AnsweredInRow> answeredInRow_;
 };
 
 }  // namespace quillaro::app

@@ -139,6 +139,10 @@ std::vector<CaptionPiece> caption(const DialEntry& entry, const SpotTheme& theme
             pieces.push_back({separator + QStringLiteral("working"), grey});
         return pieces;
     }
+    // A chat that Quillaro let go as it quit did not finish on its own: it
+    // reads as its cards say, paused.
+    if (entry.target.letGoNotice && entry.status != SessionStatus::ended && !urgent(entry))
+        return {{displayName(entry.agent) + separator, grey}, {QStringLiteral("Paused"), grey}};
     return {{displayName(entry.agent) + separator, grey},
             {statusLabel(entry.status), urgent(entry) ? statusColor(entry.status) : grey}};
 }

@@ -50,11 +50,14 @@ AgentsPage::AgentsPage(AppStore& store, const Clock& clock, QWidget* parent)
     column->addStretch(1);
 
     connect(&store_, &AppStore::changed, this, [this] { refresh(); });
-    connect(&store_.agents(), &AgentStates::connectionsChanged, this, [this] { refresh(); });
+    connect(&store_.agents(), &AgentStates::connectionsChanged, this, [this] {
+        rereadPlan(false);
+        refresh();
+    });
     tick_.setInterval(5'000);
     connect(&tick_, &QTimer::timeout, this, [this] {
         readConnections();
-        if (expanded_ && plan_ && !planReading_ && !committing_) readPlan(*expanded_);
+        rereadPlan(true);
         refresh();
     });
     refresh();
@@ -147,6 +150,11 @@ void AgentsPage::readPlan(Agent agent, std::function<void(bool changed)> read) {
             }
             if (read) read(changed);
         });
+}
+
+void AgentsPage::rereadPlan(bool evenIfShown) {
+    if (!expanded_ || planReading_ || committing_ || (plan_ && !evenIfShown)) return;
+    readPlan(*expanded_);
 }
 
 void AgentsPage::commit(Agent agent, ConnectionState target, std::function<void(AgentRow::Outcome)> done) {

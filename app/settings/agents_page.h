@@ -50,6 +50,12 @@ private:
     // (the file changed meanwhile) replaces it and says so. `read` learns
     // whether it did.
     void readPlan(Agent agent, std::function<void(bool changed)> read = {});
+    // Reads the open row's plan again unless a reading or a commit is out:
+    // where one shows only `evenIfShown` (the file may have changed since),
+    // and always where none could be read yet (the row opened while hooks
+    // were off or could not be told, or its read failed), so that a file put
+    // right shows its plan without the row being opened again.
+    void rereadPlan(bool evenIfShown);
     void commit(Agent agent, ConnectionState target, std::function<void(AgentRow::Outcome)> done);
     // None while the states are still being read.
     std::optional<ConnectionState> stateOf(Agent agent) const;

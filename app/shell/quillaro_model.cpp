@@ -43,7 +43,7 @@ QuillaroModel::QuillaroModel(const QuillaroPaths& paths, Platform& platform, con
       drafts_(paths.draftsFile(), scheduler),
       shortcut_(readShortcut(*platform.defaults)) {
     windows_ = std::make_unique<PlaceholderWindows>([this] {
-        return QStringLiteral("%1 waiting for you").arg(store().needsYou().size());
+        return QStringLiteral("%1 waiting for you").arg(waitingCount(store().sessions()));
     });
 }
 

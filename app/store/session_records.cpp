@@ -117,6 +117,9 @@ Session viewRecord(const quillaro::Session& chat, SessionStatus shown, const UUI
     record.projectPath = text(chat.projectPath);
     record.lastActive = chat.lastActivityAt;
     record.replyHeld = reply != nullptr;
+    record.heldRequests = static_cast<int>(chat.pending.size());
+    record.heldPermissions = static_cast<int>(std::count_if(
+        chat.pending.begin(), chat.pending.end(), [](const PendingRequest& r) { return r.kind == PendingKind::permission; }));
     if (const PendingRequest* held = permission ? permission : reply) {
         record.requestID = held->id;
         record.requestedAt = held->createdAt;

@@ -38,6 +38,13 @@ QColor agentTint(Agent agent) {
     return {};
 }
 
+int waitingCount(const std::vector<Session>& chats) {
+    int count = 0;
+    for (const Session& chat : chats)
+        if (needsYou(chat.status)) count += std::max(chat.heldRequests, 1);
+    return count;
+}
+
 QStringList hookEvents(Agent agent) {
     QStringList events;
     for (const HookSpec& spec : HookCatalog::specs(kindOf(agent), true)) events.append(QString::fromStdString(spec.event));

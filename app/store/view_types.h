@@ -155,6 +155,10 @@ struct Session {
     int quietSeconds = 0;  // never negative
     std::optional<Date> lastActive;
     bool replyHeld = false;
+    // How many requests of the chat are held, and how many of them ask for
+    // permission (its sub-agents may ask at once).
+    int heldRequests = 0;
+    int heldPermissions = 0;
 
     bool isDemo() const { return !key.has_value(); }
     // How long the chat has been quiet ("now", "12m", "3h", "2d").
@@ -164,6 +168,11 @@ struct Session {
 
     bool operator==(const Session&) const = default;
 };
+
+// What needs the user among `chats`, as the tray counts it: each held
+// request, and a chat that needs the user without one (it waits in its own
+// app) as one.
+int waitingCount(const std::vector<Session>& chats);
 
 // The short texts of elapsed time. No space stands between number and unit,
 // except after "h" in the elapsed text. Less than a whole minute reads "now"

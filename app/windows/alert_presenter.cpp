@@ -75,14 +75,17 @@ std::optional<std::vector<ChipItem>> AlertPresenter::withEntry(std::vector<ChipI
     auto chat = std::find_if(sessions.begin(), sessions.end(),
                              [&](const Session& s) { return s.key && *s.key == alert.key; });
     if (chat == sessions.end()) return std::nullopt;
+    // A permission the chat still holds outranks whatever else it says: its
+    // main agent's turn may end while its sub-agents' requests wait.
+    const bool asks = alert.kind == Alert::Kind::needsPermission || chat->status == SessionStatus::needsPermission;
     ChipItem entry{chat->id,
                    chat->agent,
                    chat->tint,
                    moodOf(chat->status),
-                   alert.kind == Alert::Kind::needsPermission ? SessionStatus::needsPermission : SessionStatus::waitingReply,
+                   asks ? SessionStatus::needsPermission : SessionStatus::waitingReply,
                    chat->project,
                    alert.informational ? std::optional<QString>(QString::fromStdString(alert.title)) : std::nullopt,
-                   alert.turnEnded,
+                   alert.turnEnded && !asks,
                    chat->title};
     std::erase_if(entries, [&](const ChipItem& e) { return e.sessionID == entry.sessionID; });
     entries.push_back(entry);

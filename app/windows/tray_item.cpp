@@ -23,7 +23,7 @@ QMenu* TrayItem::menuWithoutTray() const {
 
 void TrayItem::update() {
     if (!platform_.tray || !menu_) return;
-    const int waiting = int(store_.needsYou().size());
+    const int waiting = waitingCount(store_.sessions());
     const QString key = QStringLiteral("Quillaro%1").arg(waiting);
     if (key != bellKey_) {
         platform_.tray->setIcon(TrayMenu::icon(waiting));

@@ -424,9 +424,13 @@ void SessionStore::resolvePending(const UUID& id, const SessionKey& key, const O
                 } else if constexpr (std::is_same_v<How, Outcome::LetStop>) {
                     receipt(TimelineKind::notice, "You let it stop", std::nullopt, SessionStatus::finished);
                 } else if constexpr (std::is_same_v<How, Outcome::TimedOut>) {
-                    if (request.kind == PendingKind::permission)
-                        receipt(TimelineKind::notice, "No answer in Quillaro \u2014 asking in " + agent, request.title, std::nullopt);
-                    else
+                    // The agent asks in its own prompt now: nothing waits
+                    // in Quillaro, so the chat no longer needs the user here.
+                    if (request.kind == PendingKind::permission) {
+                        receipt(TimelineKind::notice, "No answer in Quillaro \u2014 asking in " + agent, request.title,
+                                SessionStatus::idle);
+                        s.currentAction.reset();
+                    } else
                         receipt(TimelineKind::notice, "No reply \u2014 it stopped", std::nullopt, SessionStatus::finished);
                 } else if constexpr (std::is_same_v<How, Outcome::Withdrawn>) {
                     receipt(TimelineKind::notice, "Answered in " + agent, request.title, SessionStatus::working);

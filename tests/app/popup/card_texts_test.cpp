@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/popup/card_texts.h"
+#include "app/popup/dial_entry.h"
+#include "app/popup/ring_layout.h"
 #include "app_support/qt_printing.h"
 #include "popup_chats.h"
 
@@ -54,6 +56,25 @@ TEST(CardTexts, AChatLetGoByAQuitSaysWhatHappenedAndWhatToDo) {
     // A message kept for the chat still says where it waits.
     EXPECT_EQ(CardTexts::continueCard(letGo, ContinuePlan::needsSignIn, true).explanation,
               "Your message is saved. Sign in on this computer to send it.");
+}
+
+// After a restart, a chat let go by the quit reads the same on its ring card
+// as under the bar: paused, whether its turn had ended or it was asking.
+TEST(CardTexts, AChatLetGoByAQuitReadsPausedOnItsRingCardAsOnItsCard) {
+    const SpotTheme theme{ColorScheme::dark};
+    for (S status : {S::finished, S::idle}) {
+        Session letGo = chat(Agent::claude, status);
+        letGo.letGoNotice = QStringLiteral("Quillaro quit \u2014 Claude Code was let go");
+        QString caption;
+        for (const auto& piece : RingLayout::caption(DialEntry::chat(letGo), theme)) caption += piece.text;
+        EXPECT_EQ(caption, QStringLiteral("Claude Code \u00B7 Paused"));
+        EXPECT_EQ(CardTexts::continueCard(letGo, ContinuePlan::needsSignIn, false).title, "This chat is paused");
+    }
+    // A chat that finished on its own still says so.
+    QString caption;
+    for (const auto& piece : RingLayout::caption(DialEntry::chat(chat(Agent::claude, S::finished)), theme))
+        caption += piece.text;
+    EXPECT_EQ(caption, QStringLiteral("Claude Code \u00B7 Finished"));
 }
 
 TEST(CardTexts, SignInRowNamesTheOwnerOfTheSignInPage) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/popup/permission_row.h"
 #include "app_support/qt_printing.h"
 #include "popup_fixture.h"
 
@@ -182,6 +183,42 @@ TEST_F(PermissionFlow, AnOpeningDropsTheFollowUpOfTheLastAnswer) {
     open({chat(Agent::codex, SessionStatus::working)});
     scheduler.advance(1);
     EXPECT_TRUE(controller.dismissals.empty());
+}
+
+// Two sub-agents of one chat ask the same at once. The bar says where each
+// stands, so the second, taking the first one's place after its answer,
+// shows that it is another; a lone request says nothing of the kind.
+TEST_F(PermissionFlow, RequestsOfOneChatAskedTogetherSayWhereEachStands) {
+    Session twins = permissionChat(Agent::claude, "touch twin.txt");
+    twins.requestID = UUID::random();
+    twins.heldPermissions = 2;
+    open({twins});
+    PermissionRow row(model);
+    EXPECT_TRUE(row.detail().contains(QStringLiteral(" · 1 of 2"))) << row.detail().toStdString();
+    model.keyPressed(key(Qt::Key_Return));
+    ASSERT_EQ(controller.decisions.size(), 1u);
+    publish();  // before the store says it was answered, it is still the first
+    EXPECT_TRUE(row.detail().contains(QStringLiteral(" · 1 of 2"))) << row.detail().toStdString();
+    store.chats[0].requestID = UUID::random();
+    store.chats[0].heldPermissions = 1;
+    publish();
+    const QString second = row.detail();
+    EXPECT_TRUE(second.contains(QStringLiteral(" · 2 of 2"))) << second.toStdString();
+
+    // Asked again after the answer, on its own: the second of two as well.
+    open({twins});
+    store.chats[0].heldPermissions = 1;
+    publish();
+    EXPECT_FALSE(row.detail().contains(QStringLiteral(" of "))) << row.detail().toStdString();
+    model.keyPressed(key(Qt::Key_Return));
+    store.chats[0].status = S::working;
+    store.chats[0].command.reset();
+    publish();
+    store.chats[0] = twins;
+    store.chats[0].requestID = UUID::random();
+    store.chats[0].heldPermissions = 1;
+    publish();
+    EXPECT_TRUE(row.detail().contains(QStringLiteral(" · 2 of 2"))) << row.detail().toStdString();
 }
 
 TEST_F(PermissionFlow, MutedSkipsOnlyTheSound) {

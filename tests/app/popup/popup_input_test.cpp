@@ -116,7 +116,7 @@ TEST_F(PopupInput, LooseChipsJoinTheFirstChatThatShows) {
     model.go(1);
     EXPECT_TRUE(model.attachments().isEmpty());
     EXPECT_EQ(model.query(), "") << "the bar's text is a search, for the closed ring";
-    EXPECT_EQ(drafts.draft(DraftStore::barKey), (Draft{"half a reply", std::nullopt, {}}));
+    EXPECT_FALSE(drafts.draft(DraftStore::barKey)) << "a search that the opening does not show is over";
 
     open({});
     model.setQuery({});  // the bar's text was a search, which would keep the file
@@ -229,7 +229,8 @@ TEST_F(PopupInput, TypedTextStaysWithTheChatItWasTypedForAndASearchStaysASearch)
     model.setQuery("codex");
     ASSERT_TRUE(model.searching());
 
-    // Both still wait: the ring opens on the first, with its own text; the search waits for the closed ring.
+    // Both still wait: the ring opens on the first, with its own text; the
+    // search, which this opening does not show, is over.
     open({a, b});
     ASSERT_TRUE(model.expanded());
     EXPECT_EQ(model.query(), "for a");
@@ -238,7 +239,8 @@ TEST_F(PopupInput, TypedTextStaysWithTheChatItWasTypedForAndASearchStaysASearch)
     model.go(1);
     EXPECT_EQ(model.query(), "for b");
     model.toggleDial();
-    EXPECT_EQ(model.query(), "codex");
+    EXPECT_EQ(model.query(), "");
+    model.setQuery("codex");
     ASSERT_EQ(model.entries().size(), 1u);
     EXPECT_EQ(model.entries()[0].target.id, b.id);
 

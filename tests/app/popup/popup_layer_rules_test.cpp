@@ -71,6 +71,39 @@ TEST_F(LayerRulesTest, ARequestHidesTheFieldAndColoursTheBar) {
     EXPECT_EQ(Rules::accentColor(model, SpotTheme{ColorScheme::dark}), SpotTheme{ColorScheme::dark}.cardBorder());
 }
 
+// Allowed, the first chat works on; the second's request comes into the bar
+// 0.3 s later. Meanwhile the bar shows no field: its placeholder would draw
+// where the next request comes.
+TEST_F(LayerRulesTest, NoFieldShowsWhileTheBarMovesOnFromAnAnswer) {
+    std::vector<Session> chats{permissionChat(Agent::claude, QStringLiteral("touch a")),
+                               permissionChat(Agent::codex, QStringLiteral("touch b"))};
+    open(chats);
+    ASSERT_EQ(model.permission()->id, chats[0].id);
+    model.keyPressed(key(Qt::Key_Return));
+    ASSERT_EQ(controller.decisions.size(), 1u);
+    store.chats[0].status = SessionStatus::working;
+    store.chats[0].command.reset();
+    publish();
+    EXPECT_FALSE(model.permission());
+    EXPECT_FALSE(Rules::fieldShown(model));
+    scheduler.advance(PopupModel::kFollowUpAfter);
+    ASSERT_TRUE(model.permission());
+    EXPECT_EQ(model.permission()->id, chats[1].id);
+    EXPECT_FALSE(Rules::fieldShown(model));
+
+    // With nothing more to answer, a pinned popup shows its field again.
+    controller.isPinned = true;
+    look();
+    model.keyPressed(key(Qt::Key_Return));
+    ASSERT_EQ(controller.decisions.size(), 2u);
+    store.chats[1].status = SessionStatus::working;
+    store.chats[1].command.reset();
+    publish();
+    EXPECT_FALSE(Rules::fieldShown(model));
+    scheduler.advance(PopupModel::kFollowUpAfter);
+    EXPECT_TRUE(Rules::fieldShown(model));
+}
+
 TEST(IntroLookMood, AsksThenWaitsThenWatches) {
     std::vector<Session> chats{chat(Agent::claude, SessionStatus::working)};
     EXPECT_EQ(IntroLook::mood(chats), MascotMood::watching);

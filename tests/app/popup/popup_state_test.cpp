@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include "app_support/qt_printing.h"
 #include "popup_fixture.h"
 
@@ -68,6 +70,40 @@ TEST_F(PopupState, OpeningRestoresTheDraftWithoutDeletedFiles) {
     drafts.save(DraftStore::barKey, Draft{"  \n", std::nullopt, {}});
     open({chat(Agent::claude, S::working)});
     EXPECT_FALSE(model.expanded()) << "a blank draft is empty";
+}
+
+// A search lives in the opening that shows it. An opening on a chat that
+// needs the user does not show the one left from before, and it is gone:
+// closing the ring (Left) or the new-chat card shows an empty field, and
+// what the user types then is a search of its own.
+TEST_F(PopupState, ASearchOfAnEarlierOpeningDoesNotComeBackWhenTheRingCloses) {
+    const struct {
+        const char* how;
+        std::function<void(PopupModel&)> closeRing;
+    } ways[] = {
+        {"Left", [](PopupModel& m) { m.handleMove(FieldMove::left); }},
+        {"the new-chat card opened and closed",
+         [](PopupModel& m) {
+             m.toggleNewChat();
+             m.toggleNewChat();
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        open({chat(Agent::claude, S::working)});
+        model.setQuery("zq");
+        ASSERT_TRUE(model.searching());
+
+        open({replyChat(Agent::codex), chat(Agent::claude, S::working)});
+        ASSERT_TRUE(model.expanded());
+        way.closeRing(model);
+        ASSERT_FALSE(model.expanded());
+        EXPECT_EQ(model.query(), "");
+        EXPECT_FALSE(drafts.draft(DraftStore::barKey));
+        model.setQuery("a");
+        EXPECT_EQ(drafts.draft(DraftStore::barKey)->text, "a");
+        model.setQuery("");
+    }
 }
 
 TEST_F(PopupState, AReorderKeepsTheSelectedChatAndAnAddOrRemoveClamps) {

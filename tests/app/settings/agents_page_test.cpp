@@ -331,6 +331,29 @@ TEST_F(AgentsPageTest, HooksTurnedOffOrNotToBeToldShowTheReasonAndTheSettingToWr
     }
 }
 
+// A row opened while its hooks were off or could not be told shows its plan
+// once the file is put right: the page's own beat reads the file and the
+// plan again, without the row being opened anew.
+TEST_F(AgentsPageTest, ARowOpenedWithoutAPlanReadsOneOnceTheFileIsPutRight) {
+    ASSERT_TRUE(backend.connections().connect(AgentKind::claude, true));
+    reread();
+    const auto file = home / ".claude/settings.json";
+    const std::string hooks = readTextFile(file);
+    for (const std::string member : {R"("disableAllHooks": true)", R"("theme": "dark", "theme": "light")"}) {
+        SCOPED_TRACE(member);
+        writeTextFile(file, "{" + member + "," + hooks.substr(1));
+        reread();
+        ASSERT_TRUE(claude().fixButton());
+        QTest::mouseClick(claude().fixButton(), Qt::LeftButton);
+        ASSERT_EQ(page->expanded(), Agent::claude);
+        writeTextFile(file, hooks);
+        ASSERT_TRUE(eventually([&] { return claude().preview() != nullptr; })) << claude().detailText().toStdString();
+        EXPECT_TRUE(claude().statusText().startsWith("Connected")) << claude().statusText().toStdString();
+        QTest::mouseClick(claude().preview()->cancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(eventually([&] { return claude().preview() == nullptr; }));
+    }
+}
+
 // The agents' files are read off the GUI thread: a settings file of tens of
 // megabytes takes a second or more to read, and the window answers meanwhile.
 TEST_F(AgentsPageTest, ALargeSettingsFileIsReadWhileTheWindowKeepsAnswering) {

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <mutex>
+
 #include "app/attachments/attachment_launcher.h"
 #include "app/look/palette.h"
 #include "app/platform/fake/fake_platform.h"
@@ -17,6 +19,7 @@
 #include "app/windows/alert_chip_view.h"
 #include "app/windows/image_preview.h"
 #include "app/windows/window_placement.h"
+#include "support/agent_sample.h"
 
 namespace quillaro::app {
 
@@ -950,6 +953,56 @@ TEST_F(ChipTest, AChipWithAnEntryThatAsksStaysAndItsNotesOutliveTheAnsweredChats
     // Left with notes only, the chip hides by itself like any chip of notes.
     advance(15.1);
     EXPECT_FALSE(chipShown());
+}
+
+// The real Claude Code's two background sub-agents ask for permission and its
+// main agent's turn ends beside them: the chat still waits for the two
+// permissions, so the chip says it needs permission (not that it finished),
+// and the tray counts each request that waits for the user.
+TEST_F(ChipTest, AWaitingPermissionOutranksTheFinishedTurnAndTheTrayCountsEachRequest) {
+    std::mutex lock;
+    std::vector<quillaro::Alert> alerts;
+    service->setOnAlert([&](const quillaro::Alert& alert) {
+        std::lock_guard guard(lock);
+        alerts.push_back(alert);
+    });
+    ASSERT_TRUE(service->start().ok());
+    windows->buildMenu();
+    const quillaro::SessionKey key{quillaro::AgentKind::claude, "twins"};
+    auto twin = [&](const char* agentId, const char* command) {
+        auto payload = quillaro::testing::agentSample("claude", "PermissionRequest-subagent.json", key.id, command);
+        payload.set("agent_id", quillaro::JSONValue::string(agentId));
+        return hook("PermissionRequest", payload.compact());
+    };
+    // Each alert as the application presents it, once its request is held.
+    size_t presented = 0;
+    auto heldThenPresented = [&](size_t held) {
+        ASSERT_TRUE(eventually([&] {
+            std::lock_guard guard(lock);
+            return alerts.size() == held;
+        }));
+        for (; presented < held; ++presented) {
+            quillaro::AlertDelivery delivery;
+            delivery.chip = true;
+            windows->presentAlert(alerts[presented], delivery);
+        }
+    };
+    auto first = twin("a25e4d11a2e3b5f41", "touch twin1.txt");
+    heldThenPresented(1);
+    auto second = twin("a2152f66115a17d55", "touch twin2.txt");
+    heldThenPresented(2);
+    auto stop = hook("Stop", quillaro::testing::agentSample("claude", "Stop-background_tasks.json", key.id).compact());
+    heldThenPresented(3);
+    ASSERT_TRUE(alerts[2].turnEnded);
+    windows->refresh();
+
+    ASSERT_EQ(service->store().session(key)->pending.size(), 3u);
+    EXPECT_EQ(chipHeadline(windows->chipItems()), QStringLiteral("Claude Code \u00B7 needs permission"));
+    EXPECT_EQ(chipAccent(windows->chipItems()), Palette::amber());
+    EXPECT_EQ(fake.tray->toolTip, QStringLiteral("3 waiting for you"));
+
+    service->stop();  // lets the held helpers go
+    for (auto* run : {&first, &second, &stop}) EXPECT_EQ(run->get().exitCode, 0);
 }
 
 // Two chats wait and one of them is answered: the chip, which counted them,

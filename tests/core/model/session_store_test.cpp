@@ -285,7 +285,7 @@ TEST_F(SessionStoreTest, ReceiptsByOutcome) {
         {AgentKind::claude, PendingKind::permission, SessionStore::Outcome::denied(), "permission:You denied: T", SessionStatus::working},
         {AgentKind::claude, PendingKind::reply, SessionStore::Outcome::letStop(), "notice:You let it stop", SessionStatus::finished},
         {AgentKind::codex, PendingKind::permission, SessionStore::Outcome::timedOut(),
-         "notice:No answer in Quillaro \u2014 asking in Codex|T", SessionStatus::needsPermission},
+         "notice:No answer in Quillaro \u2014 asking in Codex|T", SessionStatus::idle},
         {AgentKind::codex, PendingKind::reply, SessionStore::Outcome::timedOut(), "notice:No reply \u2014 it stopped", SessionStatus::finished},
         {AgentKind::cursor, PendingKind::permission, SessionStore::Outcome::withdrawn(), "notice:Answered in Cursor|T", SessionStatus::working},
         {AgentKind::claude, PendingKind::permission, SessionStore::Outcome::abandoned(),

@@ -169,6 +169,9 @@ TEST_F(Holding, EveryEndedHoldIsReportedWithHowItEnded) {
     withdrawn.answer.get();
     setTimeouts(0.05, 0.05);
     callInBackground(permission).answer.get();
+    // The agent asks in its own prompt from then on: nothing waits here.
+    EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::idle);
+    EXPECT_TRUE(service->store().session(kChat)->pending.empty());
 
     std::lock_guard guard(lock);
     ASSERT_EQ(ended.size(), 3u);

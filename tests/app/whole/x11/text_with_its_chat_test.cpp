@@ -47,15 +47,23 @@ protected:
     std::unique_ptr<HookCall> claude, codex;
 };
 
-TEST_F(TextWithItsChat, ASearchOnTheClosedRingComesBackAsASearch) {
+// A search typed on the closed ring never goes out as a reply; an opening
+// that shows the ring on a waiting chat ends it, so that closing the ring
+// then shows an empty field and what is typed is a search of its own.
+TEST_F(TextWithItsChat, ASearchOfAnEarlierOpeningNeitherRepliesNorComesBack) {
     ASSERT_TRUE(WholeApp::openPopup());
     pressKey("Left");  // the ring closes: typing searches
     typeText("claude");
     ASSERT_TRUE(closeOnceSaved("claude"));
 
     ASSERT_TRUE(WholeApp::openPopup());
-    EXPECT_TRUE(returnSendsNothing()) << "the search went out as a reply";
-    pressKey("Left");  // the closed ring shows the search, and Return opens its match
+    pressKey("Left");  // the closed ring
+    typeText("zq");
+    ASSERT_TRUE(closeOnceSaved("\"zq\""));
+    const std::string drafts = readTextFile(whole.paths.draftsFile());
+    EXPECT_EQ(drafts.find("\"claude"), std::string::npos) << drafts;
+
+    ASSERT_TRUE(WholeApp::openPopup());
     EXPECT_TRUE(returnSendsNothing()) << "the search went out as a reply";
     EXPECT_EQ(whole.stop(), 0);
 }
