@@ -100,6 +100,7 @@ void PermissionRow::refresh() {
     // What the row cannot show whole must be read before it is allowed.
     shortened_ = layout_.cut || request.cut;
     detail_ = request.detail(*chat, model_.armed(), shortened_);
+    detailEndSize_ = request.detailEnd(model_.armed(), shortened_).size();
     quote_ = request.quote(*chat);
     const QString whole = isCommand_ ? L::kRun + isolatedCommand(request.shownCommand) + L::kAsk : request.title(*chat);
     setToolTip(shortened_ ? whole : QString());
@@ -113,9 +114,7 @@ QString PermissionRow::shownTitle() const {
 }
 
 QString PermissionRow::shownDetail() const {
-    const QString& confirm = PermissionRequest::confirmNote();
-    return elidedKeepingEnd(QFontMetricsF(L::detailFont(risky_)), detail_, detail_.endsWith(confirm) ? confirm.size() : 0,
-                            textRight() - textLeft());
+    return elidedKeepingEnd(QFontMetricsF(L::detailFont(risky_)), detail_, detailEndSize_, textRight() - textLeft());
 }
 
 void PermissionRow::mousePressEvent(QMouseEvent* event) { event->accept(); }
