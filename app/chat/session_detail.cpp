@@ -283,9 +283,10 @@ void SessionDetail::updateBar(const Record& r) {
     face_->setTint(s.tint);
     title_->setFullText(s.title.isEmpty() ? s.project : s.title);
     status_->setStatus(s.status);
-    // The agent's name and the age stay whole; the project gives way, in
-    // its own direction (a folder named right to left moves nothing else).
-    line_->setFullText(s.project, QStringList{QString(), displayName(s.agent), s.elapsed()}.join(QStringLiteral(" · ")));
+    // The status's word stays whole beside it; the project gives way first,
+    // in its own direction (a folder named right to left moves nothing
+    // else), then the agent's name.
+    line_->setFullText({s.project, displayName(s.agent), s.elapsed()}, QStringLiteral(" · "));
     updateUsage(r);
 
     const bool stops = live && s.canStop && (s.status == SessionStatus::working || s.status == SessionStatus::needsPermission);

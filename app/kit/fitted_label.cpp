@@ -57,39 +57,52 @@ FittedLabel::FittedLabel(const QString& text, const QFont& font, const QColor& c
     setFullText(text);
 }
 
-void FittedLabel::setFullText(const QString& text) { setParts(text, {}); }
+void FittedLabel::setFullText(const QString& text) { setParts({text}, {}); }
 
-void FittedLabel::setFullText(const QString& lead, const QString& end) { setParts(lead + end, end); }
+void FittedLabel::setFullText(const QStringList& parts, const QString& joint) { setParts(parts, joint); }
 
-void FittedLabel::setParts(const QString& text, const QString& end) {
-    full_ = text;
-    end_ = end;
-    setAccessibleName(text);
+void FittedLabel::setParts(const QStringList& parts, const QString& joint) {
+    parts_.clear();
+    for (const QString& part : parts)
+        if (!part.isEmpty()) parts_.append(part);
+    joint_ = joint;
+    full_ = parts_.join(joint);
+    if (parts_.size() < 2) parts_.clear();
+    setAccessibleName(full_);
     // A line cut short names the whole under the pointer.
-    setToolTip(fit_ == Fit::lines ? QString() : text);
+    setToolTip(fit_ == Fit::lines ? QString() : full_);
     setText(shownAt(width()));
     updateGeometry();
 }
 
-QString FittedLabel::shownAt(int width) const {
-    if (!end_.isEmpty()) {
-        // The lead stands in an isolate of its own after a left-to-right
-        // mark: its letters neither reorder the end nor turn the line round.
-        // Where not one of its letters fits before the end, it goes whole,
-        // with what joins it to the end; the end is cut only when even it
-        // alone does not fit.
-        const QFontMetricsF metrics(font());
-        const QString whole = full_.chopped(end_.size());
-        const double room = width - metrics.horizontalAdvance(end_);
-        QString lead = width > 0 ? elidedAtEnd(metrics, whole, room) : whole;
-        if (lead != whole && lead.size() < 2) {
+QString FittedLabel::partsShownAt(double width) const {
+    // The part that gives way, and what follows it, each stand in an isolate
+    // of their own after a left-to-right mark: a folder's letters neither
+    // reorder the rest nor turn the line round.
+    const auto isolated = [](const QString& text) {
+        return text.isEmpty() ? text : QChar(0x2068) + text + QChar(0x2069);  // first strong isolate, pop
+    };
+    const QFontMetricsF metrics(font());
+    for (qsizetype first = 0; first < parts_.size(); ++first) {
+        QString rest;
+        for (qsizetype i = first + 1; i < parts_.size(); ++i) rest += joint_ + parts_.at(i);
+        const QString& part = parts_.at(first);
+        const double room = width - metrics.horizontalAdvance(rest);
+        QString lead = elidedAtEnd(metrics, part, room);
+        if (lead != part && lead.size() < 2 && !rest.isEmpty()) {
             // The eliding leaves a little room over: one letter is measured as it is drawn.
-            lead = whole.left(1) + QChar(0x2026);
-            if (metrics.horizontalAdvance(lead) > room) return QChar(0x200E) + elidedAtEnd(metrics, endAlone(), width);
+            lead = part.left(1) + QChar(0x2026);
+            // Not one letter fits: the part goes whole, with the joint after it.
+            if (metrics.horizontalAdvance(lead) > room) continue;
         }
-        return QChar(0x200E) + (QChar(0x2068) + lead + QChar(0x2069)) + end_;  // mark, first strong isolate, pop isolate
+        return QChar(0x200E) + isolated(lead) + isolated(rest);  // left-to-right mark
     }
+    return {};
+}
+
+QString FittedLabel::shownAt(int width) const {
     if (width <= 0) return full_;
+    if (!parts_.isEmpty()) return partsShownAt(width);
     if (fit_ != Fit::lines) {
         QString line = full_;
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -121,18 +134,9 @@ QSize FittedLabel::sizeHint() const {
     return {width, heightForWidth(width)};
 }
 
-QString FittedLabel::endAlone() const {
-    qsizetype start = 0;
-    while (start < end_.size() && !end_.at(start).isLetterOrNumber()) ++start;
-    return end_.mid(start);
-}
-
-// A line with an end that stays whole is never laid out narrower than that end.
-QSize FittedLabel::minimumSizeHint() const {
-    const QFontMetricsF metrics(font());
-    const int width = end_.isEmpty() ? 0 : int(std::ceil(metrics.horizontalAdvance(endAlone()))) + 1;
-    return {width, int(std::ceil(metrics.lineSpacing()))};
-}
+// Cut or wrapped to any width, down to nothing: what stands beside it (a
+// status's word) keeps its own.
+QSize FittedLabel::minimumSizeHint() const { return {0, int(std::ceil(QFontMetricsF(font()).lineSpacing()))}; }
 
 void FittedLabel::resizeEvent(QResizeEvent* event) {
     const QString shown = shownAt(width());

@@ -37,12 +37,12 @@ public:
 
     QString fullText() const { return full_; }
     void setFullText(const QString& text);
-    // One line of two parts: `lead` set apart in its own direction (a
-    // folder named in Hebrew or Arabic) and cut at its end first, `end`
-    // kept whole after it. Where the lead has no room for a letter it goes
-    // whole, and so does what `end` starts with to join it (" · "). Only
-    // for Fit::tailCut.
-    void setFullText(const QString& lead, const QString& end);
+    // One line of `parts` joined by `joint`, each set apart in its own
+    // direction (a folder named in Hebrew or Arabic). The first gives way
+    // first: cut at its end down to one letter, then gone with the joint
+    // after it; then the next, and the last, alone, is cut at its end. Empty
+    // parts are left out. Only for Fit::tailCut.
+    void setFullText(const QStringList& parts, const QString& joint);
 
     bool hasHeightForWidth() const override { return fit_ == Fit::lines; }
     int heightForWidth(int width) const override;
@@ -53,13 +53,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void setParts(const QString& text, const QString& end);
+    void setParts(const QStringList& parts, const QString& joint);
     QString shownAt(int width) const;
-    // The end without what joins it to the lead.
-    QString endAlone() const;
+    QString partsShownAt(double width) const;
 
     QString full_;
-    QString end_;  // kept whole after the rest
+    QStringList parts_;  // more than one: the line's parts, in the order they give way
+    QString joint_;
     Fit fit_;
     int maxLines_;
 };

@@ -3,8 +3,15 @@
 // app's own surfaces, in place of the style's light defaults.
 #pragma once
 
+class QMenu;
+
 namespace quillaro::app {
 
 void useMenuAndTooltipLook();
+
+// The menu's check boxes drawn as a ring of its ink, with the check inside
+// when checked: the style draws an unchecked box on a dark menu as a black
+// square.
+void drawChecksOnTheDark(QMenu& menu);
 
 }  // namespace quillaro::app

@@ -101,6 +101,10 @@ QWidget* SessionsPage::buildControls() {
     search_->setSubmitsEmpty(false);
     connect(search_, &ReplyField::boundTextChanged, this, [this](const QString& text) { setQuery(text); });
     connect(search_, &ReplyField::activated, this, [this] { navigator_.activateTextEntry(); });
+    // Return opens the first match, as a click on the top row does.
+    connect(search_, &ReplyField::submitted, this, [this] {
+        if (firstShown_) navigator_.open(*firstShown_);
+    });
     clear_ = new IconButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Clear"), false, capsule);
     connect(clear_, &IconButton::clicked, this, [this] {
         search_->setBoundText({});
@@ -170,6 +174,8 @@ void SessionsPage::fillList(const std::vector<const Session*>& liveList, const s
     const auto liveShown = filtered(liveList, filter_);
     const auto shown = live ? liveShown : filtered(historyList, filter_);
     const auto groups = live ? liveSections(shown) : dayGroups(shown, now, calendar_.zone(), calendar_.locale());
+    firstShown_.reset();
+    if (!groups.empty() && !groups.front().chats.empty()) firstShown_ = groups.front().chats.front()->id;
     auto items = groupedItems(groups, [this, live, now](const Session& chat, size_t) {
         const auto time = live ? std::nullopt : agoLabel(chat.lastActive, now);
         return keptOrNewRow(*column_, chat, {std::nullopt, false, false, time, {calendar_.clock, calendar_.gate}},

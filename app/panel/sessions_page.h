@@ -73,6 +73,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     AnimatedColumn* column_ = nullptr;
     std::vector<quillaro::UUID> liveShown_;  // the filtered live list's ids, whose change moves the rows
+    std::optional<quillaro::UUID> firstShown_;  // the top row, which Return in the search opens
     bool built_ = false;
 };
 

@@ -31,18 +31,21 @@ const QString& PermissionRequest::confirmNote() {
     return note;
 }
 
-QString PermissionRequest::detail(const Session& chat, bool armed, bool shortened,
-                                  std::optional<std::pair<int, int>> place) const {
+QString PermissionRequest::detailEnd(bool armed, bool shortened) const {
     const QString confirm = armed ? confirmNote() : QString();
     // A risk leaves no room for more; otherwise the chat's own window shows
     // every line (pointing shows it too, as the tooltip).
-    if (risk) return QStringLiteral("⚠ ") + QString::fromStdString(risk->reason) + confirm;
-    const QString cutNote =
-        shortened && !armed ? QStringLiteral(" · shortened, %1 shows it all").arg(inAppKeyHint(QStringLiteral("⌘O")))
-                            : QString();
+    if (risk || !shortened || armed) return confirm;
+    return QStringLiteral(" · shortened, %1 shows it all").arg(inAppKeyHint(QStringLiteral("⌘O")));
+}
+
+QString PermissionRequest::detail(const Session& chat, bool armed, bool shortened,
+                                  std::optional<std::pair<int, int>> place) const {
     // Two requests alike read alike: where it stands says that another came.
     const QString placeNote = place ? QStringLiteral(" · %1 of %2").arg(place->first).arg(place->second) : QString();
-    return displayName(chat.agent) + QStringLiteral(" · ") + chat.project + placeNote + cutNote + confirm;
+    const QString lead = risk ? QStringLiteral("⚠ ") + QString::fromStdString(risk->reason)
+                              : displayName(chat.agent) + QStringLiteral(" · ") + chat.project + placeNote;
+    return lead + detailEnd(armed, shortened);
 }
 
 QString PermissionRequest::because(const Session& chat) const {

@@ -43,7 +43,10 @@ struct PermissionRequest {
     // `shortened`: the row could not show the whole command.
     QString detail(const Session& chat, bool armed, bool shortened,
                    std::optional<std::pair<int, int>> place = std::nullopt) const;
-    // The end of an armed detail, " · ⏎ again to confirm", which shows whole.
+    // The end of the detail that shows whole: the way to show a shortened
+    // command all, and while armed the way to confirm.
+    QString detailEnd(bool armed, bool shortened) const;
+    // The end of an armed detail, " · ⏎ again to confirm".
     static const QString& confirmNote();
     // Why a command that is not risky asks only because of the project's own
     // environment, else empty.

@@ -102,8 +102,7 @@ void PermissionRow::refresh() {
     // A key pressed before the request was seen says what to press now, whole.
     const QString held = model_.heldKeyNote();
     detail_ = request.detail(*chat, model_.armed(), shortened_, model_.requestPlace()) + held;
-    const QString& confirm = PermissionRequest::confirmNote();
-    keptEnd_ = !held.isEmpty() ? held.size() : detail_.endsWith(confirm) ? confirm.size() : 0;
+    detailEndSize_ = !held.isEmpty() ? held.size() : request.detailEnd(model_.armed(), shortened_).size();
     quote_ = request.quote(*chat);
     const QString whole = isCommand_ ? L::kRun + isolatedCommand(request.shownCommand) + L::kAsk : request.title(*chat);
     setToolTip(shortened_ ? whole : QString());
@@ -117,8 +116,7 @@ QString PermissionRow::shownTitle() const {
 }
 
 QString PermissionRow::shownDetail() const {
-    return elidedKeepingEnd(QFontMetricsF(L::detailFont(risky_)), detail_, keptEnd_,
-                            textRight() - textLeft());
+    return elidedKeepingEnd(QFontMetricsF(L::detailFont(risky_)), detail_, detailEndSize_, textRight() - textLeft());
 }
 
 void PermissionRow::mousePressEvent(QMouseEvent* event) { event->accept(); }

@@ -36,8 +36,9 @@ public:
     QString detail() const { return detail_ + quote_; }
     // The line below it: why the request asks at all; empty without one.
     const QString& because() const { return because_; }
-    // The detail as the line shows it, before the agent's words: armed, its
-    // way to confirm whole, the agent and project giving way.
+    // The detail as the line shows it, before the agent's words: its end
+    // (the way to confirm, or to show a shortened command all) whole, the
+    // agent and project giving way.
     QString shownDetail() const;
     bool shortened() const { return shortened_; }
 
@@ -64,7 +65,7 @@ private:
     QString note_;                            // the command's "(+N more lines)", never shortened
     QString command_;                         // the command line the layout was made of
     QString detail_;
-    int keptEnd_ = 0;  // the characters at the detail's end that show whole
+    qsizetype detailEndSize_ = 0;  // the end of the detail that shows whole
     QString quote_;    // the agent's description, after the detail
     QString because_;  // why it asks, on a line of its own
     double becauseHeight_ = 0;

@@ -55,7 +55,8 @@ QWidget* padded(QWidget* content, QMargins margins) {
 QString soundProblemLine(const QString& problem) {
     QString why = problem;
     if (!why.isEmpty()) why[0] = why[0].toUpper();
-    if (!why.isEmpty() && why.back().isLetterOrNumber()) why += u'.';
+    // A sentence that ends in a bracket ("… (is an audio server running?)") still takes its stop.
+    if (!why.isEmpty() && !QStringLiteral(".!?…").contains(why.back())) why += u'.';
     return QStringLiteral("Sound can't play on this computer. ") + why;
 }
 

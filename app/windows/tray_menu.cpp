@@ -2,6 +2,7 @@
 
 #include <QAction>
 
+#include "app/look/menu_look.h"
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/menu_bar_icon.h"
 
@@ -26,6 +27,7 @@ std::unique_ptr<QMenu> build(const QString& version, bool demoAllowed, bool demo
     if (demoAllowed) {
         QAction* demo = menu->addAction(QStringLiteral("Show demo sessions"));
         demo->setCheckable(true);
+        drawChecksOnTheDark(*menu);
         demo->setChecked(demoMode);
         // The mark follows the store, not the click.
         QObject::connect(demo, &QAction::triggered, menu.get(), [shared, demo] { demo->setChecked(shared->toggleDemo()); });

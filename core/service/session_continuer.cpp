@@ -134,7 +134,10 @@ SessionContinuer::Outcome SessionContinuer::continueChat(AgentKind agent, const 
     if (sessionId && !isValidSessionId(agent, *sessionId))
         return Outcome::unavailable("This chat's id isn't one " + name + " uses, so Quillaro can't continue it.");
     auto tool = executable(agent);
-    if (!tool) return Outcome::unavailable("Couldn't find " + name + " on this computer to continue the chat.");
+    // Without a chat of its own to resume, the run starts a new one.
+    if (!tool)
+        return Outcome::unavailable("Couldn't find " + name + " on this computer to " +
+                                    (sessionId ? "continue the chat." : "start the chat."));
     if (isSignedIn(agent) == false) return Outcome::unavailable(notSignedIn(agent));
 
     ChildProcessSpec spec;

@@ -440,8 +440,9 @@ TEST_F(SessionDetailTest, TheTopBarSaysWhatThePartSays) {
     page.show();
     auto* bar = page.findChild<QWidget*>("sessionBar");
     ASSERT_TRUE(bar);
-    // The whole line; where the bar is narrow (a window of 420 points and
-    // less) the project gives way, here whole, and the agent and the age stay whole.
+    // The whole line; where the bar is narrow (a window of 420 points) the
+    // project gives way, here whole, and the agent and the age stay whole;
+    // narrower still, the agent gives way too, and the age stays.
     auto* line = page.findChild<QLabel*>("chatLine");
     ASSERT_TRUE(line);
     const QString whole = QStringLiteral("bar-two · Claude Code · 1h 15m");
@@ -449,7 +450,9 @@ TEST_F(SessionDetailTest, TheTopBarSaysWhatThePartSays) {
     for (const int width : {420, 380}) {
         page.resize(width, 490);
         QCoreApplication::processEvents();
-        EXPECT_EQ(drawnLine(*line, 1), QStringLiteral("Claude Code · 1h 15m")) << width;
+        const QString drawn = drawnLine(*line, 1);
+        if (width == 420) EXPECT_EQ(drawn, QStringLiteral("Claude Code · 1h 15m"));
+        else EXPECT_TRUE(drawn.startsWith(QStringLiteral("Cl")) && drawn.endsWith(QStringLiteral("… · 1h 15m"))) << drawn.toStdString();
         for (const DrawnText& run : drawnTexts(*line, 1)) EXPECT_LE(run.box.right(), line->width() + 0.5) << width;
     }
     page.resize(440, 490);
@@ -608,6 +611,63 @@ std::shared_ptr<ChildProcess> heldPermission(const QuillaroPaths& paths, const s
     child->send(payload->compact());
     child->closeInput();
     return child;
+}
+
+// The status's word is never cut: beside it the folder gives way first,
+// then the agent. The two longest words, on Claude Code's chats held by the
+// helper (one asking for permission, one waiting for a reply) and on the
+// demo's Codex chat asking, with Stop beside its End: in the panel and in a
+// chat's own window, with End armed and not, drawn at each ratio.
+TEST_F(SessionDetailTest, TheStatusWordStaysWholeWhereverTheChatShows) {
+    defaults.setBool("demoSessions", true);
+    AppStore& s = open(true, true);
+    gate.setReduceMotion(true);
+    auto asking = heldPermission(paths, "status-asks", "npm test");
+    auto waiting = heldStop("status-waits");
+    ASSERT_TRUE(waitFor("status-asks", SessionStatus::needsPermission));
+    ASSERT_TRUE(waitFor("status-waits", SessionStatus::waitingReply));
+    std::vector<UUID> chats{listed({AgentKind::claude, "status-asks"})->id, listed({AgentKind::claude, "status-waits"})->id};
+    for (const Session& chat : s.sessions())
+        if (chat.project == QStringLiteral("api")) chats.push_back(chat.id);
+    ASSERT_EQ(chats.size(), 3u);
+    for (const UUID& id : chats) {
+        const std::optional<Session> chat = s.session(id);
+        ASSERT_TRUE(chat);
+        const QString word = statusLabel(chat->status);
+        SessionWindowView window(services(s), id);
+        window.resize(SessionWindowView::windowSize);
+        SessionDetail page(services(s), id, true, false);
+        page.resize(WindowPlacement::panelSize.toSize());
+        for (QWidget* shown : {static_cast<QWidget*>(&page), static_cast<QWidget*>(&window)}) {
+            shown->show();
+            for (const bool armed : {false, true}) {
+                SCOPED_TRACE(displayName(chat->agent).toStdString() + " " + word.toStdString() +
+                             (shown == &window ? " in its window" : " in the panel") + (armed ? ", End armed" : ""));
+                auto* end = shown->findChild<ConfirmPill*>("end");
+                if (armed) QTest::mouseClick(end, Qt::LeftButton);
+                scheduler.advance(1);  // the pill has sprung open, as wide as its question
+                ASSERT_EQ(end->armed(), armed);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return end->width() == end->sizeHint().width(); }, 5000));
+                QCoreApplication::processEvents();
+                auto* status = shown->findChild<StatusLabel*>("chatStatus");
+                auto* line = shown->findChild<QLabel*>("chatLine");
+                ASSERT_TRUE(status && line);
+                EXPECT_LE(status->mapTo(shown, QPoint(status->width(), 0)).x(), line->mapTo(shown, QPoint(0, 0)).x());
+                for (const qreal ratio : {1.0, 2.0}) {
+                    const auto drawn = drawnTexts(*status, ratio);
+                    ASSERT_EQ(drawn.size(), 1u) << ratio;
+                    EXPECT_EQ(drawn.front().text, word) << ratio;
+                    EXPECT_LE(drawn.front().box.right(), status->width() + 0.5) << ratio << ": the word whole";
+                    for (const DrawnText& run : drawnTexts(*line, ratio))
+                        EXPECT_LE(run.box.right(), line->width() + 0.5) << ratio << ": " << run.text.toStdString();
+                }
+            }
+            shown->hide();
+        }
+    }
+    // The helper waiting for a reply gets one, and leaves.
+    s.reply(chats[1], QStringLiteral("Thanks"));
+    EXPECT_FALSE(waiting.get().empty());
 }
 
 // Allow in the panel's chat answers the held helper and the chat says so

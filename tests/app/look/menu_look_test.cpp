@@ -65,6 +65,42 @@ TEST(MenuLook, ADisabledItemIsDrawnOnceWhereTheSameItemEnabledIs) {
     EXPECT_TRUE(matchesGoldens(*tray, "look", "tray_menu"));
 }
 
+// The tray's "Show demo sessions", unchecked and checked: its box is a ring
+// lighter than the menu, never a black square, at each ratio.
+TEST(MenuLook, TheTraysDemoBoxIsALightRingNotABlackSquare) {
+    for (const bool checked : {false, true})
+        for (const qreal ratio : {1.0, 2.0}) {
+            const auto menu = TrayMenu::build(QStringLiteral("0.1.0"), true, checked, {});
+            QAction* demo = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("Show demo sessions")) demo = action;
+            ASSERT_TRUE(demo);
+            ASSERT_EQ(demo->isChecked(), checked);
+            menu->adjustSize();
+            QImage drawn(menu->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            drawn.setDevicePixelRatio(ratio);
+            drawn.fill(Qt::transparent);
+            menu->render(&drawn);
+            if (const char* folder = std::getenv("QV_FRAMES_DIR"))
+                drawn.save(QStringLiteral("%1/demo-box-%2-%3.png").arg(QString::fromLocal8Bit(folder)).arg(checked).arg(ratio));
+            // The check column, before the words, inside the menu's frame.
+            const QRect row = menu->actionGeometry(demo);
+            const int surface = Palette::surface().lightness();
+            int lighter = 0;
+            QRect darker;
+            for (int y = int(row.top() * ratio); y < int((row.bottom() + 1) * ratio); ++y)
+                for (int x = int((row.left() + 2) * ratio); x < int((row.left() + 24) * ratio); ++x) {
+                    const int lightness = drawn.pixelColor(x, y).lightness();
+                    lighter += lightness >= surface + 30;
+                    if (lightness < surface - 6) darker |= QRect(x, y, 1, 1);
+                }
+            EXPECT_GE(lighter, int(20 * ratio)) << checked << " at ratio " << ratio << ": the ring shows";
+            EXPECT_TRUE(darker.isEmpty()) << checked << " at ratio " << ratio << ": black within " << darker.x() << ","
+                                          << darker.y() << " " << darker.width() << "x" << darker.height() << " of "
+                                          << row.x() << "," << row.y() << " " << row.width() << "x" << row.height();
+        }
+}
+
 }  // namespace
 
 }  // namespace quillaro::app

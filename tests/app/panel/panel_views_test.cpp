@@ -87,11 +87,24 @@ TEST_F(PanelViews, TypingCodexShowsOnlyTheCodexRows) {
     QTest::keyClicks(&page.searchField(), "CODEX");
     const auto agents = agentsOf(page, *store);
     EXPECT_EQ(agents, (std::vector<Agent>{Agent::codex, Agent::codex}));
-    // A click opens the chat through the controller.
-    auto* row = rowsIn(page).front();
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    // Return in the search opens the first match; a click opens any, through the controller.
+    page.show();
+    QCoreApplication::processEvents();
+    auto rows = rowsIn(page);
+    std::sort(rows.begin(), rows.end(),
+              [&](SessionRow* a, SessionRow* b) { return a->mapTo(&page, QPoint()).y() < b->mapTo(&page, QPoint()).y(); });
+    QTest::keyClick(&page.searchField(), Qt::Key_Return);
     ASSERT_EQ(navigator.opened.size(), 1u);
-    EXPECT_EQ(navigator.opened.front(), row->chat());
+    EXPECT_EQ(navigator.opened.front(), rows.front()->chat()) << "the top row";
+    auto* row = rows.back();
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    ASSERT_EQ(navigator.opened.size(), 2u);
+    EXPECT_EQ(navigator.opened.back(), row->chat());
+    // With no match Return opens nothing.
+    QTest::keyClicks(&page.searchField(), "zzz");
+    ASSERT_TRUE(rowsIn(page).empty());
+    QTest::keyClick(&page.searchField(), Qt::Key_Return);
+    EXPECT_EQ(navigator.opened.size(), 2u);
 }
 
 TEST_F(PanelViews, TheListNumbersRowsInTheOrderOfTheDigitKeys) {

@@ -188,7 +188,7 @@ TEST_F(SettingsPageTest, WithoutAnAudioOutputTheSoundSwitchSaysNoSoundCanPlay) {
     EXPECT_TRUE(page->soundSwitch()->isChecked());
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->soundWarning()->isVisible(); }, 10000));
     EXPECT_EQ(pageText(page->soundWarning()),
-              "Sound can't play on this computer. There is no audio output (is an audio server running?)");
+              "Sound can't play on this computer. There is no audio output (is an audio server running?).");
     // Only while the switch is on.
     QTest::mouseClick(page->soundSwitch(), Qt::LeftButton);
     EXPECT_FALSE(page->soundWarning()->isVisible());

@@ -224,9 +224,12 @@ TEST(SessionContinuerSearchTest, FindsTheToolOnlyWhereItMayLook) {
     EXPECT_EQ(SessionContinuer(home, {{"PATH", ":" + relative + ":" + bin.string()}}).executable(AgentKind::codex),
               bin / "codex");
     EXPECT_EQ(SessionContinuer(home, {{"PATH", bin.string()}}).executable(AgentKind::claude), std::nullopt);
+    EXPECT_EQ(SessionContinuer(home, {}).continueChat(AgentKind::claude, kClaudeId, std::nullopt,
+                                                     "hi", [](auto) {}),
+              Outcome::unavailable("Couldn't find Claude Code on this computer to continue the chat."));
     EXPECT_EQ(SessionContinuer(home, {}).continueChat(AgentKind::claude, std::nullopt, std::nullopt, "hi",
                                                      [](auto) {}),
-              Outcome::unavailable("Couldn't find Claude Code on this computer to continue the chat."));
+              Outcome::unavailable("Couldn't find Claude Code on this computer to start the chat."));
     EXPECT_EQ(SessionContinuer(home, {}).signIn(AgentKind::claude, [](bool) {}),
               Outcome::unavailable("Couldn't find Claude Code on this computer."));
 

@@ -117,6 +117,13 @@ TEST_F(PopupRows, ACommandTooLongForThreeLinesIsShortenedOpenlyAndTakesTwoPresse
     EXPECT_TRUE(row.shownLines().back().endsWith(QStringLiteral("…")));
     EXPECT_TRUE(row.toolTip().startsWith(QStringLiteral("Run cp notes/todo.txt"))) << "its tooltip says more";
     EXPECT_TRUE(row.detail().contains(QStringLiteral("shortened")));
+    // Beside a long folder the way to see it all stays whole; the folder gives way.
+    Session far = permissionChat(Agent::claude, command);
+    far.project = QStringLiteral("the-customer-portal-rewrite-for-the-new-billing-system");
+    open({far});
+    const QString shown = row.shownDetail();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("… · shortened, Ctrl+O shows it all"))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Claude Code · the-"))) << shown.toStdString();
     EXPECT_EQ(row.allowButton().style(), RequestButton::Style::allow);
     row.allowButton().click();
     EXPECT_TRUE(controller.decisions.empty());
