@@ -316,9 +316,11 @@ INSTANTIATE_TEST_SUITE_P(Owners, WholeAppPasteFromASilentOwner,
                              }
                          });
 
-// With no chat, the popup's field is the bar's. A middle click in it pastes
-// what another program has selected (X11's primary selection), where the
-// click is, as text the user typed; a second puts it after the first.
+// A middle click in the popup's field pastes what another program has
+// selected (X11's primary selection), where the click is, as text the user
+// typed: with no chat, into the bar's field; on a chat that waits for a
+// reply, into its reply, and Return sends it. An owner that hangs gets asked
+// once, and the program goes on answering meanwhile.
 TEST(WholeAppPaste, AMiddleClickPastesTheSelection) {
     WholeApp whole;
     ASSERT_TRUE(whole.start());
@@ -326,14 +328,39 @@ TEST(WholeAppPaste, AMiddleClickPastesTheSelection) {
     writeTextFile(words, "picked");
     ClipboardOwner owner(words, "text/plain", Leaves::never, ClipboardOwner::Owns::primary);
     ASSERT_TRUE(owner.owning());
+    auto middleClick = [](const ScreenWindow& popup) {
+        const auto field = popup.at(popupSpots::kField);
+        runTool({"/usr/bin/xdotool", "mousemove", std::to_string(field.first), std::to_string(field.second), "click", "2"});
+    };
 
     auto popup = WholeApp::openPopup();
     ASSERT_TRUE(popup);
-    const auto field = popup->at(popupSpots::kField);
-    runTool({"/usr/bin/xdotool", "mousemove", std::to_string(field.first), std::to_string(field.second), "click", "2"});
+    middleClick(*popup);
     EXPECT_TRUE(barHolds(whole.paths, [](const JSONValue& bar) { return textOf(bar) == "picked"; }));
-    runTool({"/usr/bin/xdotool", "click", "2"});
+    middleClick(*popup);
     EXPECT_TRUE(barHolds(whole.paths, [](const JSONValue& bar) { return textOf(bar) == "pickedpicked"; }));
+    {
+        // A selection whose owner hangs holds nothing up either.
+        ClipboardOwner hung(words, "text/plain", Leaves::silent, ClipboardOwner::Owns::primary);
+        ASSERT_TRUE(hung.owning());
+        middleClick(*popup);
+        ASSERT_TRUE(hung.fellSilent());
+        EXPECT_TRUE(answersPing(*popup));
+        EXPECT_FALSE(hung.askedAgain());
+    }
+    pressKey("Escape");
+    ASSERT_TRUE(eventually(popupClosed, 10));
+
+    JSONValue stop = WholeApp::sampleValue("claude", "Stop.json", "paste-web");
+    HookCall reply = whole.hook("claude", "Stop", stop.compact());
+    ASSERT_TRUE(eventually([&] { return savedChats(whole.paths).find("paste-web") != std::string::npos; }, 20));
+    popup = WholeApp::openPopup();
+    ASSERT_TRUE(popup);
+    middleClick(*popup);
+    EXPECT_TRUE(draftHolds(whole.paths, "paste-web", [](const JSONValue& draft) { return textOf(draft) == "picked"; }));
+    pressKey("Return");
+    EXPECT_EQ(reply.answer(),
+              "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: picked\"}\n");
     EXPECT_EQ(whole.stop(), 0);
 }
 
