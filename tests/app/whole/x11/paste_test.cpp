@@ -339,15 +339,6 @@ TEST(WholeAppPaste, AMiddleClickPastesTheSelection) {
     EXPECT_TRUE(barHolds(whole.paths, [](const JSONValue& bar) { return textOf(bar) == "picked"; }));
     middleClick(*popup);
     EXPECT_TRUE(barHolds(whole.paths, [](const JSONValue& bar) { return textOf(bar) == "pickedpicked"; }));
-    {
-        // A selection whose owner hangs holds nothing up either.
-        ClipboardOwner hung(words, "text/plain", Leaves::silent, ClipboardOwner::Owns::primary);
-        ASSERT_TRUE(hung.owning());
-        middleClick(*popup);
-        ASSERT_TRUE(hung.fellSilent());
-        EXPECT_TRUE(answersPing(*popup));
-        EXPECT_FALSE(hung.askedAgain());
-    }
     pressKey("Escape");
     ASSERT_TRUE(eventually(popupClosed, 10));
 
@@ -361,6 +352,14 @@ TEST(WholeAppPaste, AMiddleClickPastesTheSelection) {
     pressKey("Return");
     EXPECT_EQ(reply.answer(),
               "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: picked\"}\n");
+
+    // A selection whose owner hangs holds nothing up either.
+    ClipboardOwner hung(words, "text/plain", Leaves::silent, ClipboardOwner::Owns::primary);
+    ASSERT_TRUE(hung.owning());
+    middleClick(*popup);
+    ASSERT_TRUE(hung.fellSilent());
+    EXPECT_TRUE(answersPing(*popup));
+    EXPECT_FALSE(hung.askedAgain());
     EXPECT_EQ(whole.stop(), 0);
 }
 
