@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
                                      platform.tray.get(), {}, {}});
     quillaro::app::ChatParts chat{&model.store(), &model.drafts(), &model.scheduler(), &attachments, &thumbnails,
                                   QString::fromStdString(paths.agentsHome().string())};
+    chat.clipboard = platform.clipboard.get();
     quillaro::app::SettingsPageLinks settingsLinks;
     settingsLinks.shortcut = [&model] {
         quillaro::app::ShortcutView view;

@@ -243,6 +243,18 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
     field_->setTextColor(Palette::text());
     field_->setPlaceholderColor(QColor(255, 255, 255, 82));
     field_->setBoundText(state_->text());
+    if (parts_.clipboard)
+        field_->setPaste([this](Clipboard::Selection selection) {
+            parts_.clipboard->read(selection, field_, [this](const ClipboardContents& contents) {
+                // Text as typed; files copied in a file manager as their paths.
+                QStringList paths;
+                for (const QUrl& file : contents.files) paths << file.toLocalFile();
+                const QString text = contents.text.isEmpty() ? paths.join(u'\n') : contents.text;
+                if (text.isEmpty()) return;
+                field_->insertPlainText(text);
+                field_->ensureCursorVisible();
+            });
+        });
     // The field is as tall as its text, up to its six lines, and eases to
     // each new height.
     connect(field_, &WrappingField::contentHeightChanged, this, [this](double height) {

@@ -23,6 +23,7 @@ class MotionGate;
 class Attachments;
 class AttachmentStrip;
 class Thumbnails;
+class Clipboard;
 
 class ComposerView : public QWidget {
 public:
@@ -38,6 +39,8 @@ public:
         std::function<void(const QString&)> showFile;
         // Runs the file picker, keeping the card open meanwhile.
         std::function<void(const std::function<void()>&)> whileDialog = nullptr;
+        // Pastes: read without holding the event loop; Qt's own read when absent.
+        quillaro::app::Clipboard* clipboard = nullptr;
     };
 
     ComposerView(std::unique_ptr<quillaro::app::ComposerState> state, Parts parts, QWidget* parent = nullptr);

@@ -119,7 +119,7 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
                                       if (services_.notices) services_.notices->flash({text, NoticeTone::bad, std::nullopt, 0});
                                   },
                                   services_.scheduler, services_.gate, services_.clock, services_.controls.showFile,
-                                  services_.whileDialog},
+                                  services_.whileDialog, services_.clipboard},
                                  this);
     column->addWidget(composer_);
 

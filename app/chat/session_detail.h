@@ -15,6 +15,7 @@
 #include "app/base/scheduler.h"
 #include "app/chat/entrances.h"
 #include "app/kit/animator.h"
+#include "app/platform/clipboard.h"
 #include "app/store/continue_plan.h"
 #include "app/store/view_types.h"
 
@@ -73,6 +74,7 @@ struct ChatServices {
     // Runs a dialog of the page (the file picker) keeping the card it is in
     // open until the dialog closes; the dialog alone when absent.
     std::function<void(const std::function<void()>&)> whileDialog = nullptr;
+    Clipboard* clipboard = nullptr;  // pastes; the field reads the clipboard through Qt when absent
 };
 
 class SessionDetail : public QWidget {

@@ -25,6 +25,7 @@ std::function<QWidget*(CursorWindows&, const UUID&, QPointF)> sessionWindowViews
         ChatServices services{*parts.store, *parts.drafts, chatControls(w), &w.notices(), parts.attachments,
                               parts.thumbnails, parts.scheduler, parts.home, parts.gate, parts.clock};
         services.confirm = &w.allowConfirm();
+        services.clipboard = parts.clipboard;
         auto* view = new SessionWindowView(std::move(services), chat, origin);
         view->onClose() = [&w, chat] { w.closeSessionWindow(chat); };
         return view;
@@ -36,6 +37,7 @@ std::function<QWidget*(const UUID&, bool, QWidget*)> panelChatPages(ChatParts pa
         ChatServices services{*parts.store, *parts.drafts, chatControls(windows), &windows.notices(), parts.attachments,
                               parts.thumbnails, parts.scheduler, parts.home, parts.gate, parts.clock};
         services.confirm = &windows.allowConfirm();
+        services.clipboard = parts.clipboard;
         // A click inside the file dialog would otherwise close the panel under it.
         services.whileDialog = [&windows](const std::function<void()>& dialog) {
             const bool wasPinned = windows.pinned();

@@ -29,6 +29,7 @@ struct ChatParts {
     QString home;
     MotionGate* gate = nullptr;  // reduce motion; the shared gate when absent
     const Clock* clock = nullptr;  // the animations' clock; monotonic when absent
+    Clipboard* clipboard = nullptr;  // pastes; the field reads the clipboard through Qt when absent
 };
 
 // Makes a chat's window content; its Close closes that window.

@@ -217,6 +217,11 @@ void WrappingField::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (paste_ && event->matches(QKeySequence::Paste)) {
+        paste_(Clipboard::Selection::clipboard);
+        event->accept();
+        return;
+    }
     if (auto move = fieldMoveOf(*event); move && onMove_) {
         const bool offered = (*move != FieldMove::up && *move != FieldMove::down) ||
                              caretIsOnEdgeLine(*document(), textCursor().position(), *move == FieldMove::up);
@@ -229,6 +234,15 @@ void WrappingField::keyPressEvent(QKeyEvent* event) {
 }
 
 void WrappingField::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton && paste_) {
+        // The selection goes where the click is, the keyboard with it.
+        activatePanel(this);
+        setFocus(Qt::MouseFocusReason);
+        setTextCursor(cursorForPosition(event->position().toPoint()));
+        emit activated();
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton && dragsWindow_ && !hasFocus()) {
         press_.press(screenPointer(*this, *event));
         event->accept();
@@ -257,6 +271,11 @@ void WrappingField::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void WrappingField::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton && paste_) {
+        paste_(Clipboard::Selection::primary);
+        event->accept();
+        return;
+    }
     if (!press_.active()) {
         QTextEdit::mouseReleaseEvent(event);
         return;

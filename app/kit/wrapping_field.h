@@ -7,7 +7,10 @@
 // new line; Up on the first line, Down on the last (wrapped lines count) and
 // Left and Right are offered to the owner. It draws its own caret and
 // placeholder, never accepts drops, takes pasted text as plain text, and can
-// serve as a handle that moves its panel.
+// serve as a handle that moves its panel. Given a paste, its paste keys and a
+// middle click (X11's paste of the selection, at the click's spot) go there,
+// and the field never reads the clipboard itself: Qt's read waits on the
+// clipboard's owner with the event loop held.
 #pragma once
 
 #include <QPointer>
@@ -17,6 +20,7 @@
 
 #include "app/kit/click_or_drag.h"
 #include "app/kit/text_input_rules.h"
+#include "app/platform/clipboard.h"
 #include "core/base/clock.h"
 
 namespace quillaro::app {
@@ -56,6 +60,9 @@ public:
     void setPlaceholderColor(const QColor& color);
     void setSubmitsEmpty(bool submitsEmpty) { submitsEmpty_ = submitsEmpty; }
     void setOnMove(std::function<bool(FieldMove)> onMove) { onMove_ = std::move(onMove); }
+    // Reads the clipboard (or the selection) for the field, which the owner
+    // then inserts into, or keeps beside it.
+    void setPaste(std::function<void(Clipboard::Selection)> paste) { paste_ = std::move(paste); }
     void setDragsWindow(bool dragsWindow, std::function<void()> onDragStart = {});
     // A request counter: each change to a value of 1 or more makes the input take the keyboard.
     void setFocusRequest(int request);
@@ -123,6 +130,7 @@ private:
     int maxLines_ = 1;
     bool submitsEmpty_ = false;
     std::function<bool(FieldMove)> onMove_;
+    std::function<void(Clipboard::Selection)> paste_;
     bool dragsWindow_ = false;
     std::function<void()> onDragStart_;
     int lastFocusRequest_ = 0;

@@ -73,6 +73,14 @@ InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, c
     field_->setMaxLines(2);
     field_->setSubmitsEmpty(true);
     field_->setOnMove([this](FieldMove move) { return model_.handleMove(move); });
+    field_->setPaste([this](Clipboard::Selection selection) {
+        if (selection == Clipboard::Selection::primary) model_.pasteSelection();
+        else model_.pasteKey();
+    });
+    connect(&model_, &PopupModel::typePasted, field_, [this](const QString& text) {
+        field_->insertPlainText(text);
+        field_->ensureCursorVisible();
+    });
     connect(field_, &WrappingField::boundTextChanged, this, [this](const QString& text) { model_.setQuery(text); });
     connect(field_, &WrappingField::contentHeightChanged, this, [this](double height) {
         field_->setContentHeight(height);

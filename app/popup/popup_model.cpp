@@ -299,7 +299,9 @@ bool PopupModel::typedSinceRequest() const {
     return chat && typedOver_ == AllowConfirm::requestOf(*chat);
 }
 
-bool PopupModel::typingOverRequest() const { return !query_.isEmpty() && typedSinceRequest(); }
+bool PopupModel::typingOverRequest() const { return holdsInput() && typedSinceRequest(); }
+
+bool PopupModel::holdsInput() const { return !query_.isEmpty() || !shownChips().isEmpty(); }
 
 std::optional<UUID> PopupModel::heldChat() const {
     if (!expanded_ || !queryChat_ || !queryOwner_) return std::nullopt;
@@ -340,8 +342,9 @@ void PopupModel::resetForOpen() {
     folderIndex_ = 0;
     readChats();
     const auto& all = ports_.store.sessions();
-    // A search comes back as a search: the ring stays closed unless a chat needs the user.
-    const bool search = bar && Ring::searching(bar->text);
+    // A search comes back as a search, with what was pasted beside it: the
+    // ring stays closed unless a chat needs the user.
+    const bool search = bar && (Ring::searching(bar->text) || !chips_.of(DraftStore::barKey).isEmpty());
     expanded_ = std::any_of(all.begin(), all.end(), [](const Session& s) { return app::needsYou(s.status); }) ||
                 (!search && ((bar && !bar->isEmpty()) || std::any_of(chats_.begin(), chats_.end(), [&](const Session& s) {
                                  return holdsDraft(ChatChips::keyOf(s));
@@ -356,7 +359,6 @@ void PopupModel::resetForOpen() {
     queryOwner_.reset();  // the field takes its text afresh from the drafts
     queryChat_.reset();
     followTextOwner();
-    adoptLooseChips();
     lastIds_.clear();
     for (const auto& entry : entries()) lastIds_.push_back(entry.id);
     // The user opened the popup for what the glow and the chip had shown a
@@ -402,7 +404,7 @@ void PopupModel::showOpenedOn() {
 void PopupModel::storeChanged() {
     // The text the user is typing stays in sight: a request its chat asks
     // meanwhile shows under it rather than taking the bar.
-    const bool typing = !query_.isEmpty() && (!permission() || typingOverRequest());
+    const bool typing = holdsInput() && (!permission() || typingOverRequest());
     const auto owner = queryOwner_;
     readChats();
     settle();
@@ -492,7 +494,6 @@ void PopupModel::settle() {
     const int folderCount = static_cast<int>(folders().size());
     folderIndex_ = std::clamp(folderIndex_, 0, std::max(folderCount - 1, 0));
     followTextOwner();
-    adoptLooseChips();
 }
 
 void PopupModel::setQuery(const QString& text) {
@@ -875,11 +876,10 @@ void PopupModel::removeChat(const Session& chat) {
 // ---- Attachments and pasted text ----
 
 std::optional<QString> PopupModel::openForInput() {
-    if (!expanded_ && !newChat_ && !searching()) {
-        expanded_ = true;
-        // Behind a request's row nothing added shows: it waits in the bar.
-        if (permission()) expanded_ = false;
-    }
+    if (!expanded_ && !newChat_ && !searching()) expanded_ = true;
+    // Over a request's row, what is added is the user's text: the field shows
+    // it, the card under the bar the request, and Return sends nothing.
+    if (const auto chat = permission()) typedOver_ = AllowConfirm::requestOf(*chat);
     return inputOwner();
 }
 
@@ -887,14 +887,15 @@ void PopupModel::attach(const QStringList& files) { attachTo(files, std::nullopt
 
 void PopupModel::attachTo(const QStringList& files, std::optional<QString> owner) {
     const bool wasExpanded = expanded_;
-    const auto shown = openForInput();
-    if (!owner) owner = shown;
+    const auto typedOver = typedOver_;
+    if (!owner) owner = openForInput();
     Chips chips = chipsOf(owner);
     QStringList kept;
     for (const QString& file : files)
         if (!chips.files.contains(file) && !kept.contains(file)) kept << file;
     if (kept.isEmpty()) {
         expanded_ = wasExpanded;
+        typedOver_ = typedOver;
         return;
     }
     chips.files << kept;
@@ -933,39 +934,58 @@ void PopupModel::removePasted() {
 }
 
 bool PopupModel::pasteKey() {
-    if (permission() || handoff_->phase() != HandoffModel::Phase::off) return false;
-    const auto urls = ports_.clipboard.fileUrls();
-    if (!urls.isEmpty()) {
-        const QStringList files = ports_.attachments.keepFiles(urls);
-        if (!files.isEmpty()) {
-            attach(files);
-            return true;
-        }
+    paste(Clipboard::Selection::clipboard);
+    return true;
+}
+
+void PopupModel::pasteSelection() { paste(Clipboard::Selection::primary); }
+
+void PopupModel::paste(Clipboard::Selection selection) {
+    if (handoff_->phase() != HandoffModel::Phase::off) return;  // the hand-off card takes no text
+    ports_.clipboard.read(selection, this,
+                          [this, spot = pasteSpot()](const ClipboardContents& contents) { pasteCame(contents, spot); });
+}
+
+void PopupModel::pasteCame(const ClipboardContents& contents, const PasteSpot& spot) {
+    // The owner took its time and the popup moved on: the paste goes where it
+    // was made, kept there out of sight, rather than where the popup is now.
+    const bool here = spot == pasteSpot() && handoff_->phase() == HandoffModel::Phase::off;
+    if (!here && !spot.owner) {
+        if (!contents.isEmpty()) flash(QStringLiteral("The paste came after its card closed · paste again"), NoticeTone::bad);
+        return;
+    }
+    const std::optional<QString> elsewhere = here ? std::nullopt : spot.owner;
+    if (!contents.files.isEmpty()) {
+        const QStringList files = ports_.attachments.keepFiles(contents.files);
+        if (!files.isEmpty()) return attachTo(files, elsewhere);
         // Only folders too large to copy: said so, rather than their names pasted.
         Attachments::Loaded refused;
-        for (const QUrl& url : urls)
-            if (url.isLocalFile()) refused.refused << url.toLocalFile();
-        if (!refused.refused.isEmpty()) {
-            flash(refused.notice(), NoticeTone::bad);
-            return true;
-        }
+        for (const QUrl& url : contents.files) refused.refused << url.toLocalFile();
+        return flash(refused.notice(), NoticeTone::bad);
     }
-    const QString text = ports_.clipboard.text();
+    const QString& text = contents.text;
     if (text.isEmpty()) {
-        const auto image = ports_.clipboard.image();
-        const auto file = image.isNull() ? std::nullopt : ports_.attachments.saveImage(image);
-        if (!file) return false;
-        attach({*file});
-        return true;
+        const auto file = contents.image.isNull() ? std::nullopt : ports_.attachments.saveImage(contents.image);
+        if (file) attachTo({*file}, elsewhere);
+        return;
     }
     static const QRegularExpression lineBreak(QStringLiteral("[\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
-    if (!text.contains(lineBreak) && graphemeCount(text.toStdString()) <= static_cast<size_t>(kPasteLimit)) return false;
-    const auto owner = openForInput();
+    if (!text.contains(lineBreak) && graphemeCount(text.toStdString()) <= static_cast<size_t>(kPasteLimit)) {
+        // Short text is typed: at the field's caret, or after the text of where it was pasted.
+        if (!here) {
+            putText(elsewhere, savedText(*elsewhere) + text);
+            emit changed();
+            return;
+        }
+        startTypingOverRequest();
+        emit typePasted(text);
+        return;
+    }
+    const auto owner = here ? openForInput() : elsewhere;
     putChips(owner, chipsOf(owner).joined(Chips{text, {}}));
     playInterface(sound(Kind::tick), 0.4f);
     settle();
     emit changed();
-    return true;
 }
 
 // ---- Drafts and the new-chat card ----
@@ -1014,16 +1034,6 @@ const Chips& PopupModel::chipsOf(const std::optional<QString>& owner) const {
 void PopupModel::putChips(const std::optional<QString>& owner, const Chips& chips) {
     if (owner) chips_.put(*owner, chips);
     else cardChips_ = chips;
-}
-
-void PopupModel::adoptLooseChips() {
-    const auto owner = inputOwner();
-    // A request's row shows in place of the chat's text: they wait for a chat that shows them.
-    if (!owner || *owner == DraftStore::barKey || permission()) return;
-    const Chips loose = chips_.of(DraftStore::barKey);
-    if (loose.isEmpty()) return;
-    chips_.put(*owner, chips_.of(*owner).joined(loose));
-    chips_.put(DraftStore::barKey, {});
 }
 
 void PopupModel::closeCard() {

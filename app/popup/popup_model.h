@@ -102,7 +102,7 @@ public:
     bool newChat() const { return newChat_; }
     Agent newAgent() const { return newAgent_; }
     // The pasted block and files of what the popup shows: the selected chat's,
-    // the new-chat card's, or the loose ones while no chat shows.
+    // the new-chat card's, or the bar's (beside its search) on the closed ring.
     const std::optional<QString>& pasted() const { return shownChips().pasted; }
     const QStringList& attachments() const { return shownChips().files; }
     bool expanded() const { return expanded_; }
@@ -245,7 +245,13 @@ public:
     // A click on an attached file: shown large, or opened.
     void showAttachment(const QString& file);
     void removePasted();
+    // Ctrl+V: the clipboard is read once, without waiting on its owner, and
+    // what comes goes where the user pasted. Always used: the field never
+    // reads the clipboard itself.
     bool pasteKey();
+    // A middle click in the field: the selection (X11's primary), pasted at
+    // the field's caret, which the click has put there.
+    void pasteSelection();
     void toggleNewChat();
     void chooseAgent(Agent agent);
     void chooseFolder(int index);
@@ -293,6 +299,8 @@ signals:
     void opened();
     // The remove key was pressed on this chat.
     void removePressed(const quillaro::app::Session& chat);
+    // Pasted text short enough to be typed: the field inserts it at its caret.
+    void typePasted(const QString& text);
 
 private:
     void selectionChanged(int index);
@@ -328,12 +336,24 @@ private:
     const Chips& chipsOf(const std::optional<QString>& owner) const;
     void putChips(const std::optional<QString>& owner, const Chips& chips);
     const Chips& shownChips() const { return chipsOf(inputOwner()); }
-    // Loose chips (the bar's) join the first chat that shows its text.
-    void adoptLooseChips();
     // Makes room for something pasted or attached, and says whose it is: the
     // closed ring opens, so that the chat it goes to shows it, unless a search
-    // holds the field or that chat's request would show instead.
+    // holds the field; over a request's row it is the user's text, which the
+    // field shows with the request under it.
     std::optional<QString> openForInput();
+    // Where a paste was made: it goes there, however long the clipboard's
+    // owner took to answer.
+    struct PasteSpot {
+        std::optional<QString> owner;
+        bool expanded = false;
+        bool newChat = false;
+        bool operator==(const PasteSpot&) const = default;
+    };
+    PasteSpot pasteSpot() const { return {inputOwner(), expanded_, newChat_}; }
+    void paste(Clipboard::Selection selection);
+    void pasteCame(const ClipboardContents& contents, const PasteSpot& spot);
+    // What the field holds, typed or pasted (chips), for the chat it shows.
+    bool holdsInput() const;
     // Adds files to `owner`'s chips; none for what the popup shows by then.
     void attachTo(const QStringList& files, std::optional<QString> owner);
     // Runs a picker, then gives the field the keyboard the picker had.

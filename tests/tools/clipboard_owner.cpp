@@ -18,12 +18,25 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 // A piece of a transfer in pieces, as real owners size them.
 constexpr size_t kPiece = 256 * 1024;
+
+std::string nameOf(xcb_connection_t* x, xcb_atom_t atom) {
+    auto* reply = xcb_get_atom_name_reply(x, xcb_get_atom_name(x, atom), nullptr);
+    std::string name = reply ? std::string(xcb_get_atom_name_name(reply), size_t(xcb_get_atom_name_name_length(reply))) : "";
+    std::free(reply);
+    return name;
+}
+
+void say(const std::string& line) {
+    std::puts(line.c_str());
+    std::fflush(stdout);
+}
 
 xcb_atom_t atom(xcb_connection_t* x, const std::string& name) {
     auto* reply = xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(name.size()), name.c_str()), nullptr);
@@ -55,13 +68,21 @@ struct Transfer {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: clipboard-owner FILE TYPE [--leave-after-targets | --leave-after-first-piece]\n");
+        std::fprintf(stderr, "usage: clipboard-owner FILE TYPE [--primary] [--leave-after-targets | "
+                             "--leave-after-first-piece | --silent | --silent-after-targets | --silent-after-first-piece]\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string type = argv[2];
-    const std::string leave = argc > 3 ? argv[3] : "";
+    std::string leave;
+    bool primary = false;
+    for (int i = 3; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--primary") primary = true;
+        else leave = argv[i];
+    }
+    // Silent from this point on: every later request goes unanswered.
+    bool silent = leave == "--silent";
 
     xcb_connection_t* x = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(x)) {
@@ -73,7 +94,7 @@ int main(int argc, char** argv) {
     xcb_create_window(x, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
 
-    const xcb_atom_t clipboard = atom(x, "CLIPBOARD"), targets = atom(x, "TARGETS"), incr = atom(x, "INCR");
+    const xcb_atom_t clipboard = atom(x, primary ? "PRIMARY" : "CLIPBOARD"), targets = atom(x, "TARGETS"), incr = atom(x, "INCR");
     std::vector<xcb_atom_t> offered{atom(x, type)};
     if (type == "text/plain")
         for (const char* name : {"UTF8_STRING", "text/plain;charset=utf-8", "STRING"}) offered.push_back(atom(x, name));
@@ -83,8 +104,7 @@ int main(int argc, char** argv) {
     const bool owning = owner && owner->owner == window;
     std::free(owner);
     if (!owning) return 1;
-    std::puts("owning");
-    std::fflush(stdout);
+    say("owning");
 
     // Transfers in pieces, by requestor and property.
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers;
@@ -106,21 +126,27 @@ int main(int argc, char** argv) {
             // The requestor read the last piece (deleted the property): the next one.
             if (found != transfers.end() && changed->state == XCB_PROPERTY_DELETE) {
                 if (found->second.finished) transfers.erase(found);
+                else if (silent) say("silent");
                 else {
                     sendPiece(changed->window, changed->atom, found->second);
                     if (leave == "--leave-after-first-piece") return 0;
+                    silent = leave == "--silent-after-first-piece";
                 }
             }
         } else if (kind == XCB_SELECTION_REQUEST) {
             auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
             const xcb_atom_t property = request->property == XCB_ATOM_NONE ? request->target : request->property;
-            if (request->target == targets) {
+            say("asked " + nameOf(x, request->target));
+            if (silent) {
+                say("silent");
+            } else if (request->target == targets) {
                 std::vector<xcb_atom_t> list = offered;
                 list.push_back(targets);
                 xcb_change_property(x, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32,
                                     uint32_t(list.size()), list.data());
                 notify(x, *request, property);
                 if (leave == "--leave-after-targets") return 0;
+                silent = leave == "--silent-after-targets";
             } else if (std::find(offered.begin(), offered.end(), request->target) == offered.end()) {
                 notify(x, *request, XCB_ATOM_NONE);
             } else if (data.size() <= kPiece) {

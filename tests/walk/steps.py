@@ -26,8 +26,9 @@ CARET_KEYS = [["Left"], ["Left", "Left"], ["shift+Home"], ["Home"]]
 COMMANDS = ["npm test", "ls", "make build"]
 # What another program's clipboard holds as Ctrl+V is pressed: nothing (no
 # program owns it), three lines, three lines from a program that quits once it
-# has said what it holds, megabytes handed out in pieces, or a picture.
-CLIPBOARDS = ["none", "lines", "quits", "large", "picture"]
+# has said what it holds, megabytes handed out in pieces, a picture, or three
+# lines from a program that hangs (answers nothing).
+CLIPBOARDS = ["none", "lines", "quits", "large", "picture", "hangs"]
 # What another client does to a window of the program.
 WINDOW_DOINGS = ["minimise", "close", "destroy"]
 # Screen sizes in points; a desktop at twice the pixels doubles them.

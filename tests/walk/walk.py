@@ -429,14 +429,16 @@ class Walk:
         name, content, mime = {
             "lines": ("lines.txt", b"line one\nline two\nline three\n", "text/plain"),
             "quits": ("lines.txt", b"line one\nline two\nline three\n", "text/plain"),
+            "hangs": ("lines.txt", b"line one\nline two\nline three\n", "text/plain"),
             "large": ("large.txt", b"x" * 3_000_000 + b"\nend\n", "text/plain"),
             "picture": ("picture.png", red_png(8, 6), "image/png"),
         }[kind]
         path = os.path.join(self.home, "clipboard-" + name)
         with open(path, "wb") as f:
             f.write(content)
-        argv = [self.args.clipboard_owner, path, mime] + (["--leave-after-targets"] if kind == "quits" else [])
-        self.clipboard = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        told = {"quits": ["--leave-after-targets"], "hangs": ["--silent"]}.get(kind, [])
+        self.clipboard = subprocess.Popen([self.args.clipboard_owner, path, mime] + told, stdout=subprocess.PIPE,
+                                          stderr=subprocess.DEVNULL)
         self.extra.append(self.clipboard)
         self.clipboard.stdout.readline()  # "owning"
 

@@ -4,10 +4,10 @@
 #include "app/platform/linux/dbus_notifications.h"
 #include "app/platform/linux/linux_workspace.h"
 #include "app/platform/linux/portal_desktop_preferences.h"
-#include "app/platform/linux/qt_clipboard.h"
 #include "app/platform/linux/qt_screens.h"
 #include "app/platform/linux/qt_tray.h"
 #include "app/platform/linux/user_defaults_file.h"
+#include "app/platform/linux/x11_clipboard.h"
 #include "app/platform/linux/x11_global_keys.h"
 #include "app/platform/linux/x11_outside_input.h"
 #include "app/platform/linux/x11_window_system.h"
@@ -36,7 +36,7 @@ Platform Platform::forThisDesktop(const quillaro::QuillaroPaths& paths) {
     platform.loginItem = std::make_unique<XdgAutostart>(XdgAutostart::entryFile(home),
                                                         std::filesystem::read_symlink("/proc/self/exe", unknown));
     platform.preferences = std::make_unique<PortalDesktopPreferences>();
-    platform.clipboard = std::make_unique<QtClipboard>();
+    platform.clipboard = std::make_unique<X11Clipboard>();
     platform.outside = std::make_unique<X11OutsideInput>();
     platform.defaults = std::make_unique<UserDefaultsFile>(paths.appSupport() / "defaults.json");
     return platform;

@@ -178,7 +178,7 @@ TEST_F(HandoffCardTest, ButtonsCopySaveOpenAndClose) {
     EXPECT_FALSE(card.doneChip().isVisible());
 
     click(card.quickButton());
-    EXPECT_EQ(clipboard.text().isEmpty(), false);
+    EXPECT_EQ(clipboard.copiedText.isEmpty(), false);
     EXPECT_EQ(model.handoff().copiedText(), "Quick");
     EXPECT_TRUE(card.quickButton().done());
     click(card.fullButton());

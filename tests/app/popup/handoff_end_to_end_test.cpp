@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "app/attachments/attachments.h"
-#include "app/platform/linux/qt_clipboard.h"
+#include "app/platform/linux/x11_clipboard.h"
 #include "app/popup/app_store_ports.h"
 #include "app/popup/handoff_card.h"
 #include "app/popup/handoff_layers.h"
@@ -91,7 +91,7 @@ protected:
     popup_test::FakeStore unusedStore;
     popup_test::FakeController controller{unusedStore};
     popup_test::FakeSounds sounds;
-    QtClipboard clipboard;
+    X11Clipboard clipboard;
     PoolRunner runner;
     Attachments attachments{paths, clock};
     std::unique_ptr<AppStorePorts> ports;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -20,8 +21,11 @@ using PopupInput = PopupFixture;
 
 TEST_F(PopupInput, LongOrMultiLinePastesBecomeABlock) {
     open({chat(Agent::claude, S::working)});
+    QSignalSpy typed(&model, &PopupModel::typePasted);
     clipboard.copiedText = QString(120, QLatin1Char('a'));
-    EXPECT_FALSE(model.keyPressed(ctrl(Qt::Key_V))) << "the field pastes 120 characters itself";
+    EXPECT_TRUE(model.keyPressed(ctrl(Qt::Key_V))) << "the field never reads the clipboard itself";
+    ASSERT_EQ(typed.size(), 1);
+    EXPECT_EQ(typed[0][0].toString(), clipboard.copiedText) << "120 characters are typed into the field";
     EXPECT_FALSE(model.pasted());
     EXPECT_FALSE(model.expanded());
 
@@ -104,35 +108,41 @@ TEST_F(PopupInput, PastesAndDropsStayWithTheChatTheyWereMadeOn) {
     EXPECT_FALSE(drafts.draft(ChatChips::keyOf(a))) << "sent, so no longer kept";
 }
 
-// Chips made while no chat showed, or kept in the bar's draft before chips
-// had a chat, join the first chat that shows and stay with it.
-TEST_F(PopupInput, LooseChipsJoinTheFirstChatThatShows) {
+// What the bar keeps beside its search (or kept before chips had a chat)
+// stays the bar's: a chat that shows, or comes, never takes it.
+TEST_F(PopupInput, TheBarsChipsStayWithTheBar) {
     const QString kept = file("kept.txt");
     drafts.save(DraftStore::barKey, Draft{"half a reply", QStringLiteral("block"), {kept}});
     const Session a = replyChat(Agent::claude), b = replyChat(Agent::codex);
     open({a, b});
-    EXPECT_EQ(model.attachments(), QStringList{kept});
-    EXPECT_EQ(model.pasted(), "block");
-    model.go(1);
+    ASSERT_TRUE(model.expanded()) << "two chats need the user";
     EXPECT_TRUE(model.attachments().isEmpty());
-    EXPECT_EQ(model.query(), "") << "the bar's text is a search, for the closed ring";
-    EXPECT_FALSE(drafts.draft(DraftStore::barKey)) << "a search that the opening does not show is over";
+    EXPECT_FALSE(model.pasted());
+    model.setQuery("hello");
+    model.submit();
+    EXPECT_EQ(controller.replies.back(), (std::pair{a.id, QStringLiteral("hello")}));
+    // The search that this opening did not show is over; what was pasted beside it stays the bar's.
+    EXPECT_EQ(drafts.draft(DraftStore::barKey), (Draft{"", QStringLiteral("block"), {kept}}));
+    model.handleMove(FieldMove::left);
+    EXPECT_EQ(model.query(), "");
+    EXPECT_EQ(model.pasted(), "block");
 
+    drafts.save(DraftStore::barKey, Draft{});
     open({});
-    model.setQuery({});  // the bar's text was a search, which would keep the file
     clipboard.files = {QUrl::fromLocalFile(file("early.txt"))};
     ASSERT_TRUE(model.pasteKey());
     ASSERT_EQ(model.attachments().size(), 1);
     store.chats = {b};
     publish();
-    EXPECT_EQ(model.attachments().size(), 1);
-    EXPECT_EQ(drafts.draft(ChatChips::keyOf(b))->files, model.attachments());
+    EXPECT_FALSE(drafts.draft(ChatChips::keyOf(b)));
+    EXPECT_EQ(drafts.draft(DraftStore::barKey)->files.size(), 1);
 }
 
-// A paste goes where the user sees it: a search keeps it, and the closed
-// ring opens for it only onto a chat that shows its text, never onto a
-// request's row. It waits in the bar, shown there, until such a chat shows;
-// Return meanwhile answers nothing.
+// A paste goes where the user sees it: a search keeps it, and Return there
+// answers nothing. On the closed ring without a search it opens the ring
+// onto the first chat; where that chat shows a request, the paste is the
+// user's text over it, as a letter typed there is: the field shows it, the
+// request shows under it, and Return sends nothing and answers nothing.
 TEST_F(PopupInput, APasteStaysWhereTheUserSeesIt) {
     Session request = permissionChat(Agent::codex, "npm test");
     request.project = "api-server";
@@ -144,9 +154,11 @@ TEST_F(PopupInput, APasteStaysWhereTheUserSeesIt) {
         bool file;
     };
     for (const Case& c : {Case{"a search", "api", false}, Case{"a search, files", "api", true},
-                          Case{"the closed ring on a request", "", false}}) {
+                          Case{"the closed ring on a request", "", false},
+                          Case{"the closed ring on a request, files", "", true}}) {
         SCOPED_TRACE(c.name);
         drafts.save(DraftStore::barKey, Draft{});
+        drafts.save(ChatChips::keyOf(request), Draft{});
         drafts.save(ChatChips::keyOf(reply), Draft{});
         open({request, reply});
         model.handleMove(FieldMove::left);
@@ -155,23 +167,51 @@ TEST_F(PopupInput, APasteStaysWhereTheUserSeesIt) {
         else clipboard.copiedText = block;
         ASSERT_TRUE(model.keyPressed(ctrl(Qt::Key_V)));
         clipboard.files.clear();
-        EXPECT_FALSE(model.expanded());
+        const bool search = !c.search.isEmpty();
+        EXPECT_EQ(model.expanded(), !search);
         EXPECT_EQ(model.pasted().has_value(), !c.file);
         EXPECT_EQ(model.attachments().size(), c.file ? 1 : 0);
-        EXPECT_FALSE(drafts.draft(ChatChips::keyOf(request)));
+        EXPECT_EQ(drafts.draft(ChatChips::keyOf(request)).has_value(), !search);
+        EXPECT_EQ(model.typingOverRequest(), !search);
         model.submit();
         EXPECT_TRUE(controller.decisions.empty());
+        EXPECT_TRUE(controller.replies.empty());
 
-        // The ring open on the request: what was pasted waits behind it, for the next chat.
-        model.setQuery({});
+        // The other chat never carries it.
+        if (search) model.setQuery({});
         if (!model.expanded()) model.toggleDial();
-        ASSERT_TRUE(model.permission());
-        EXPECT_FALSE(drafts.draft(ChatChips::keyOf(request)));
         model.go(1);
         EXPECT_EQ(model.targetEntry()->target.id, reply.id);
-        EXPECT_EQ(model.pasted().has_value(), !c.file);
-        EXPECT_EQ(model.attachments().size(), c.file ? 1 : 0);
+        EXPECT_FALSE(model.pasted());
+        EXPECT_TRUE(model.attachments().isEmpty());
+        EXPECT_FALSE(drafts.draft(ChatChips::keyOf(reply)));
     }
+}
+
+// The clipboard's owner is slow: what it gives goes where the paste was
+// made, out of sight if the popup moved on meanwhile; short text after that
+// chat's own.
+TEST_F(PopupInput, ASlowPasteGoesWhereItWasMade) {
+    const Session a = replyChat(Agent::claude), b = replyChat(Agent::codex);
+    open({a, b});
+    model.setQuery("see");
+    clipboard.holding = true;
+    clipboard.copiedText = "line one\nline two";
+    ASSERT_TRUE(model.pasteKey());
+    model.go(1);
+    clipboard.answer();
+    EXPECT_FALSE(model.pasted());
+    EXPECT_EQ(drafts.draft(ChatChips::keyOf(a))->pasted, "line one\nline two");
+
+    QSignalSpy typed(&model, &PopupModel::typePasted);
+    clipboard.copiedText = " this";
+    ASSERT_TRUE(model.pasteKey());
+    model.go(0);
+    clipboard.answer();
+    EXPECT_TRUE(typed.isEmpty());
+    EXPECT_EQ(drafts.draft(ChatChips::keyOf(b))->text, " this");
+    EXPECT_EQ(model.query(), "see");
+    EXPECT_EQ(clipboard.reads, 2) << "one read a paste";
 }
 
 TEST_F(PopupInput, ANewChatKeepsTheDraftSetAside) {

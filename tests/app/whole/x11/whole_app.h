@@ -58,8 +58,9 @@ inline constexpr int kConnect[] = {373, 459};
 namespace popupSpots {
 inline constexpr int kAllow[] = {453, 143};
 inline constexpr int kDeny[] = {360, 143};
-// The bar's attach button, with no chat in the popup.
+// The bar's attach button, with no chat in the popup, and its field.
 inline constexpr int kAttach[] = {479, 144};
+inline constexpr int kField[] = {200, 144};
 // The hub beside the bar, which opens and closes the ring.
 inline constexpr int kHub[] = {540, 144};
 }  // namespace popupSpots
