@@ -2,11 +2,15 @@
 
 #include <QLocalSocket>
 #include <QTimer>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "app/shell/single_instance_request.h"
+#include "core/base/private_socket.h"
+#include "core/hook/hook_wire.h"
 
 namespace quillaro::app {
 
@@ -53,30 +57,23 @@ quillaro::Status SingleInstance::listen() {
     if (!prepared) return prepared;
     // Bound in place (Qt's access options would rename a new socket over a
     // live one), owner-only from the start.
-    auto bind = [this] {
-        const mode_t saved = ::umask(077);
-        const bool bound = server_.listen(path_);
-        ::umask(saved);
-        return bound;
-    };
-    bool listening = bind();
+    const std::string path = path_.toStdString();
+    const auto address = quillaro::Wire::makeAddress(path);
+    if (!address) return quillaro::Error{"the socket path " + path + " is too long for a socket address"};
+    struct stat bound{};
+    auto listener = quillaro::listenPrivately(*address, path, SOMAXCONN, &bound);
     // Only a socket that no instance answers on is taken over.
-    if (!listening && server_.serverError() == QAbstractSocket::AddressInUseError && !askRunningToOpenPanel()) {
+    if (!listener && listener.error().code == EADDRINUSE && !askRunningToOpenPanel()) {
         QLocalServer::removeServer(path_);
-        listening = bind();
+        listener = quillaro::listenPrivately(*address, path, SOMAXCONN, &bound);
     }
-    if (listening) {
-        const QByteArray file = path_.toLocal8Bit();
-        ::chmod(file.constData(), 0600);
-        struct stat bound{};
-        if (::lstat(file.constData(), &bound) == 0) {
-            socketDevice_ = bound.st_dev;
-            socketInode_ = bound.st_ino;
-        }
-        return quillaro::success();
-    }
-    return quillaro::Error{"could not listen on " + path_.toStdString() + ": " +
-                           server_.errorString().toStdString()};
+    if (!listener) return quillaro::Error{"could not listen on " + path + ": " + listener.error().message};
+    // The server takes the socket, and removes its file when it closes.
+    if (!server_.listen(listener->release()))
+        return quillaro::Error{"could not listen on " + path + ": " + server_.errorString().toStdString()};
+    socketDevice_ = bound.st_dev;
+    socketInode_ = bound.st_ino;
+    return quillaro::success();
 }
 
 quillaro::Status SingleInstance::listenAgain() {

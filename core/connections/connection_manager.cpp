@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "core/base/file_io.h"
+#include "core/base/system_log.h"
 #include "core/base/text.h"
 #include "core/connections/connection_error.h"
 #include "core/connections/hook_catalog.h"
@@ -360,7 +361,9 @@ void ConnectionManager::save() const {
     }
     // The records in memory stay as they are whatever happens on disk.
     // Nothing is written to a state folder that cannot be used (another user's).
-    if (paths_.ensureDirectories()) (void)writeFileAtomically(paths_.connectionsFile(), document.written(), 0600);
+    Status saved = paths_.ensureDirectories();
+    if (saved) saved = writeFileAtomically(paths_.connectionsFile(), document.written(), 0600);
+    if (!saved) logToSystem("could not save " + paths_.connectionsFile().filename().string() + ": " + saved.error().message);
 }
 
 }  // namespace quillaro

@@ -27,6 +27,10 @@ struct DecisionBroker::Waiter {
     bool clientGone = false;
     // The wait's test for a vanished client, while the wait runs.
     const std::function<bool()>* isClientGone = nullptr;
+    // Answers asking that test now, without the lock: the wait keeps the
+    // test (and the helper's connection it looks at) until they are done.
+    int asking = 0;
+    std::condition_variable asked;
 
     bool ended() const { return decision || stopped || withdrawn || clientGone; }
 };
@@ -72,6 +76,7 @@ DecisionBroker::Result DecisionBroker::wait(const UUID& id, double timeoutSecond
             }
             waiter->wake.wait_until(guard, std::min(now + kCheckInterval, deadline));
         }
+        waiter->asked.wait(guard, [&] { return waiter->asking == 0; });
         waiter->isClientGone = nullptr;
         if (!ended && waiter->decision) ended = Result::decided(*waiter->decision);
         else if (!ended && waiter->clientGone) ended = Result::clientGone();
@@ -84,14 +89,14 @@ DecisionBroker::Result DecisionBroker::wait(const UUID& id, double timeoutSecond
     return *ended;
 }
 
-bool DecisionBroker::endWait(const UUID& id, const std::function<bool(Waiter&)>& end) {
-    std::shared_ptr<Waiter> waiter;
-    {
-        std::lock_guard guard(lock_);
-        auto it = waiters_.find(id);
-        if (it == waiters_.end()) return false;
-        waiter = it->second;
-    }
+std::shared_ptr<DecisionBroker::Waiter> DecisionBroker::waiterOf(const UUID& id) const {
+    std::lock_guard guard(lock_);
+    auto it = waiters_.find(id);
+    return it == waiters_.end() ? nullptr : it->second;
+}
+
+bool DecisionBroker::endWait(const std::shared_ptr<Waiter>& waiter, const std::function<bool(Waiter&)>& end) {
+    if (!waiter) return false;
     std::lock_guard guard(waiter->mutex);
     if (waiter->ended()) return false;
     const bool taken = end(*waiter);
@@ -100,20 +105,36 @@ bool DecisionBroker::endWait(const UUID& id, const std::function<bool(Waiter&)>&
 }
 
 bool DecisionBroker::resolve(const UUID& id, Decision decision) {
-    return endWait(id, [&](Waiter& waiter) {
-        // The waiting thread looks at its client only now and then: an answer
-        // given just after the client went must not count as delivered.
-        if (waiter.isClientGone && (*waiter.isClientGone)()) {
-            waiter.clientGone = true;
+    const std::shared_ptr<Waiter> waiter = waiterOf(id);
+    if (!waiter) return false;
+    // The waiting thread looks at its client only now and then: an answer
+    // given just after the client went must not count as delivered. The
+    // client is asked with no lock held, so that the answering thread (the
+    // interface's) neither waits for the waiting one nor holds it up.
+    const std::function<bool()>* isClientGone = nullptr;
+    {
+        std::lock_guard guard(waiter->mutex);
+        if (waiter->ended()) return false;
+        isClientGone = waiter->isClientGone;
+        if (isClientGone) ++waiter->asking;
+    }
+    const bool gone = isClientGone && (*isClientGone)();
+    if (isClientGone) {
+        std::lock_guard guard(waiter->mutex);
+        if (--waiter->asking == 0) waiter->asked.notify_all();
+    }
+    return endWait(waiter, [&](Waiter& ending) {
+        if (gone) {
+            ending.clientGone = true;
             return false;
         }
-        waiter.decision = std::move(decision);
+        ending.decision = std::move(decision);
         return true;
     });
 }
 
 bool DecisionBroker::withdraw(const UUID& id) {
-    return endWait(id, [](Waiter& waiter) {
+    return endWait(waiterOf(id), [](Waiter& waiter) {
         waiter.withdrawn = true;
         return true;
     });

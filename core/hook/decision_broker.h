@@ -60,8 +60,8 @@ public:
     void expect(const UUID& id);
     // Blocks until an answer for `id` arrives (or has arrived since
     // expect()), `timeoutSeconds` pass, or `isClientGone` (asked at least
-    // every 0.25 s and by every answer, from any thread, with the waiter's
-    // lock held, so it must be quick and must not call back into the broker)
+    // every 0.25 s and by every answer, from any thread, at times from two at
+    // once, so it must be quick and must not call back into the broker)
     // says the helper has hung up. Opens `id` itself when
     // expect() was not called. The id is closed when the wait returns.
     Result wait(const UUID& id, double timeoutSeconds, const std::function<bool()>& isClientGone);
@@ -84,9 +84,11 @@ public:
 
 private:
     struct Waiter;
-    // Ends the wait of `id` with `end`, under the waiter's lock, as long as
-    // nothing has ended it; whether `end` took its answer.
-    bool endWait(const UUID& id, const std::function<bool(Waiter&)>& end);
+    // The waiter of an open id; null for one not open.
+    std::shared_ptr<Waiter> waiterOf(const UUID& id) const;
+    // Ends the wait of `waiter` (none: nothing) with `end`, under the
+    // waiter's lock, as long as nothing has ended it; whether `end` took its answer.
+    bool endWait(const std::shared_ptr<Waiter>& waiter, const std::function<bool(Waiter&)>& end);
 
     mutable std::mutex lock_;  // guards waiters_ and stopped_; never held with a waiter's lock
     std::unordered_map<UUID, std::shared_ptr<Waiter>> waiters_;

@@ -27,6 +27,7 @@
 #include "core/base/clock.h"
 #include "core/base/descriptor_limit.h"
 #include "core/base/file_io.h"
+#include "core/base/private_socket.h"
 #include "core/base/system_log.h"
 #include "core/hook/folder_watch.h"
 #include "core/hook/unverified_connections.h"
@@ -337,25 +338,11 @@ Result<ScopedFd> HookServer::openListener() {
         ::unlink(socketPath_.c_str());  // left by an earlier run
     }
 
-    ScopedFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (listener.get() < 0) return systemError("Could not make the hook socket", errno);
-    // Only the owner may connect, from the moment the file exists.
-    mode_t previousMask = ::umask(077);
-    int bound = ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
-    int bindError = errno;
-    ::umask(previousMask);
-    if (bound != 0) return systemError("Could not create the hook socket " + socketPath_, bindError);
-    ::chmod(socketPath_.c_str(), 0600);
-    if (::listen(listener.get(), listenBacklog()) != 0) {
-        int listenError = errno;
-        ::unlink(socketPath_.c_str());
-        return systemError("Could not listen on the hook socket " + socketPath_, listenError);
-    }
     struct stat made{};
-    if (::lstat(socketPath_.c_str(), &made) == 0) {
-        socketDevice_ = made.st_dev;
-        socketInode_ = made.st_ino;
-    }
+    auto listener = listenPrivately(*address, socketPath_, listenBacklog(), &made);
+    if (!listener) return listener.error();
+    socketDevice_ = made.st_dev;
+    socketInode_ = made.st_ino;
     return listener;
 }
 

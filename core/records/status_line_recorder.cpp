@@ -2,6 +2,7 @@
 
 #include "core/base/file_io.h"
 #include "core/base/iso8601.h"
+#include "core/base/system_log.h"
 
 namespace quillaro {
 namespace {
@@ -43,8 +44,10 @@ void StatusLineRecorder::record(const JSONValue& payload, const std::filesystem:
     JSONValue record = JSONValue::object();
     record.set("at", JSONValue::real(now));
     record.set("rate_limits", *limits);
-    (void)makeDirectories(file.parent_path(), 0700);
-    (void)writeFileAtomically(file, record.written(), 0600);
+    Status saved = makeDirectories(file.parent_path(), 0700);
+    if (saved) saved = writeFileAtomically(file, record.written(), 0600);
+    // The agent's status line goes on; only the limits shown are older.
+    if (!saved) logToSystem("could not save the rate limits in " + file.filename().string() + ": " + saved.error().message);
 }
 
 std::optional<StatusLineRecorder::Limits> StatusLineRecorder::read(const std::filesystem::path& file, Date now) {

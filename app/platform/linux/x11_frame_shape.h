@@ -30,7 +30,15 @@ public:
     // destroyed has its frames looked for again at its next shape.
     void seen(const xcb_generic_event_t& event);
 
-private:
+    // What the display says of the windows from ours up to the root's child,
+    // the window manager's frames among them, read apart from the display.
+    struct Level {
+        uint32_t window;
+        QPoint place;  // within its parent
+        QSize size;
+        int border = 0;
+        bool shaped = false;  // its bounding shape is set (a frame cut to a shape)
+    };
     struct Frame {
         uint32_t window;
         QPoint offset;  // of our window within it
@@ -42,9 +50,18 @@ private:
         std::vector<Frame> shaped;
         QSize size;
     };
-    // Asked of the display: one round trip for each level up to the root.
+    // The frames the levels give, ours first, each above the one before (all
+    // of them when `complete`, else as many as the display answered for).
     // `settled` says whether the answer stays true while the window keeps
-    // its frame and size: it is framed by shaped frames or by none.
+    // its frame and size: it is framed by shaped frames or by none. A frame
+    // whose offset the display's 16-bit coordinates cannot carry is left be.
+    static Frames framesOf(const std::vector<Level>& levels, bool complete, bool& settled);
+    // The rectangles of a window of `size` (device pixels) outside `kept`,
+    // as the display's 16-bit rectangles take them.
+    static std::vector<xcb_rectangle_t> outside(QSize size, const QRegion& kept);
+
+private:
+    // Asked of the display: one round trip for each level up to the root.
     Frames ask(uint32_t window, bool& settled) const;
 
     xcb_connection_t* connection_;

@@ -51,39 +51,53 @@ uint32_t X11KeyboardLayout::firstKey() const { return keymap_ ? xkb_keymap_min_k
 uint32_t X11KeyboardLayout::lastKey() const { return keymap_ ? xkb_keymap_max_keycode(keymap_) : 0; }
 
 std::vector<uint32_t> X11KeyboardLayout::levelsOf(uint32_t key, uint32_t group) const {
+    return keymap_ ? levelsIn(keymap_, key, group) : std::vector<uint32_t>();
+}
+
+std::vector<uint32_t> X11KeyboardLayout::levelsIn(xkb_keymap* keymap, uint32_t key, uint32_t group) {
     std::vector<uint32_t> levels;
-    if (!keymap_) return levels;
-    const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(keymap_, key);
+    const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(keymap, key);
     if (layouts == 0) return levels;
     // A key with fewer layouts than the keyboard wraps round them, as XKB does.
     const xkb_layout_index_t layout = group % layouts;
-    const xkb_level_index_t count = xkb_keymap_num_levels_for_key(keymap_, key, layout);
+    const xkb_level_index_t count = xkb_keymap_num_levels_for_key(keymap, key, layout);
     for (xkb_level_index_t level = 0; level < count; ++level) {
         const xkb_keysym_t* syms = nullptr;
-        const int n = xkb_keymap_key_get_syms_by_level(keymap_, key, layout, level, &syms);
+        const int n = xkb_keymap_key_get_syms_by_level(keymap, key, layout, level, &syms);
         // A level of several keysyms types them all: none of them is the key's own.
         if (n == 1 && syms[0] != XKB_KEY_NoSymbol) levels.push_back(syms[0]);
     }
     return levels;
 }
 
-bool X11KeyboardLayout::handle(const void* xcbEvent) {
+X11KeyboardLayout::News X11KeyboardLayout::newsOf(const void* xcbEvent, uint8_t firstEvent, int32_t device) {
     const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
-    if (!connection_ || (event->response_type & 0x7f) != firstEvent_) return false;
+    if ((event->response_type & 0x7f) != firstEvent) return {};
     const auto* state = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
-    if (state->deviceID != device_) return false;
+    if (state->deviceID != device) return {};
     switch (state->xkbType) {
         case XCB_XKB_NEW_KEYBOARD_NOTIFY:
-        case XCB_XKB_MAP_NOTIFY:
+        case XCB_XKB_MAP_NOTIFY: return {News::Kind::keymap};
+        case XCB_XKB_STATE_NOTIFY: return {News::Kind::group, state->group};
+        default: return {};
+    }
+}
+
+bool X11KeyboardLayout::handle(const void* xcbEvent) {
+    if (!connection_) return false;
+    const News news = newsOf(xcbEvent, firstEvent_, device_);
+    switch (news.kind) {
+        case News::Kind::keymap:
             readKeymap();
             readGroup();
             return true;
-        case XCB_XKB_STATE_NOTIFY:
-            if (state->group == group_) return false;
-            group_ = state->group;
+        case News::Kind::group:
+            if (news.group == group_) return false;
+            group_ = news.group;
             return true;
-        default: return false;
+        case News::Kind::none: return false;
     }
+    return false;
 }
 
 void X11KeyboardLayout::readKeymap() {

@@ -39,6 +39,17 @@ public:
     // the layout in use.
     bool handle(const void* xcbEvent);
 
+    // The readers of what the X server hands over, which any client can set
+    // (a keymap, the layout in use): levelsOf() of `keymap`, and what an
+    // event (its 32 bytes) says of the layouts, given XKB's event code and
+    // the core keyboard's device.
+    static std::vector<uint32_t> levelsIn(xkb_keymap* keymap, uint32_t key, uint32_t group);
+    struct News {
+        enum class Kind { none, keymap, group } kind = Kind::none;
+        uint32_t group = 0;  // the layout now in use, for Kind::group
+    };
+    static News newsOf(const void* xcbEvent, uint8_t firstEvent, int32_t device);
+
 private:
     void readKeymap();
     void readGroup();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "connection_test_home.h"
+#include "support/caught_log_lines.h"
 #include "core/connections/connection_error.h"
 
 namespace quillaro {
@@ -336,6 +337,17 @@ TEST_F(ConnectionManagerTest, OneBadRecordDiscardsTheRecordFile) {
     // Without its record Cursor's file counts as the user's: disconnecting keeps it.
     ASSERT_TRUE(manager().disconnect(AgentKind::cursor).ok());
     EXPECT_EQ(*JSONValue::parse(readTextFile(settings(AgentKind::cursor))), *JSONValue::parse(R"({"version":1,"hooks":{}})"));
+}
+
+// A record that cannot be saved (a folder in its place stands for a full
+// disk: root writes through any mode) says so in the system log, and why.
+TEST_F(ConnectionManagerTest, ARecordThatCannotBeSavedIsLogged) {
+    install(AgentKind::cursor);
+    fs::create_directories(paths.connectionsFile() / "in-the-way");
+    testing::CaughtLogLines log;
+    ASSERT_TRUE(manager().connect(AgentKind::cursor, true).ok());
+    EXPECT_NE(log.lineWith({"Quillaro: could not save connections.json", "Is a directory"}), "")
+        << ::testing::PrintToString(log.lines());
 }
 
 TEST_F(ConnectionManagerTest, DisconnectingWithoutAFileForgetsTheAgent) {

@@ -135,6 +135,31 @@ TEST(DecisionBrokerTest, AnAnswerThatFindsTheClientGoneIsRefused) {
     EXPECT_EQ(result.get(), Result::clientGone());
 }
 
+// An answer asks after the helper's connection holding none of the wait's
+// locks: while the answering thread (the interface's) asks, the wait goes
+// on looking at its client, and the answer then arrives.
+TEST(DecisionBrokerTest, AnAnswerAsksAfterTheClientWithoutHoldingUpTheWait) {
+    DecisionBroker broker;
+    const UUID id = UUID::random();
+    const std::thread::id answering = std::this_thread::get_id();
+    std::atomic<int> waitsChecks{0};
+    std::atomic<bool> waitWentOn{false};
+    auto result = waitAsync(broker, id, 30, [&] {
+        if (std::this_thread::get_id() != answering) {
+            ++waitsChecks;
+            return false;
+        }
+        const int before = waitsChecks;
+        waitWentOn = eventually([&] { return waitsChecks > before; }, 5);
+        return false;
+    });
+    untilWaiting(broker, id);
+    ASSERT_TRUE(eventually([&] { return waitsChecks > 0; }));
+    EXPECT_TRUE(broker.resolve(id, Decision::allow()));
+    EXPECT_TRUE(waitWentOn);
+    EXPECT_EQ(result.get(), Result::decided(Decision::allow()));
+}
+
 // How soon the answer arrives is the hold-release benchmark's goal.
 TEST(DecisionBrokerTest, AnAnswerBetweenChecksEndsTheWait) {
     DecisionBroker broker;

@@ -1,6 +1,7 @@
 #include "core/hook/hook_server.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -430,6 +431,41 @@ TEST(HookServerTest, StartAndStopLifecycle) {
 
     ASSERT_TRUE(fixture.server->start().ok()) << "a stopped server starts again";
     EXPECT_EQ(fixture.send("Stop"), "claude:Stop:s1|2");
+}
+
+// The socket is the owner's alone from the moment it exists, and the umask,
+// which every thread's new files follow, is not changed for it: the files
+// another thread makes while the server starts (as it does again when its
+// folder is made again) keep the user's mode.
+TEST(HookServerTest, TheSocketIsPrivateAndOtherThreadsFilesKeepTheUmask) {
+    ServerFixture fixture;
+    TempDir elsewhere;
+    const mode_t users = ::umask(022);
+    std::atomic<bool> starting{true};
+    std::atomic<int> made{0}, narrowed{0};
+    std::thread maker([&] {
+        const std::string path = (elsewhere / "file").string();
+        while (starting) {
+            ScopedFd file(::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666));
+            struct stat status{};
+            if (file.get() >= 0 && ::fstat(file.get(), &status) == 0 && (status.st_mode & 0777) != 0644) ++narrowed;
+            ::unlink(path.c_str());
+            ++made;
+        }
+    });
+    int privateSockets = 0;
+    constexpr int kStarts = 200;
+    for (int i = 0; i < kStarts && fixture.server->start().ok(); ++i) {
+        struct stat status{};
+        if (::lstat(fixture.paths.socketPath().c_str(), &status) == 0 && (status.st_mode & 0777) == 0600)
+            ++privateSockets;
+        fixture.server->stop();
+    }
+    starting = false;
+    maker.join();
+    ::umask(users);
+    EXPECT_EQ(privateSockets, kStarts);
+    EXPECT_EQ(narrowed, 0) << "of " << made << " files";
 }
 
 // Connections that send nothing fill the cap: a caller past it is served at

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "support/caught_log_lines.h"
 #include "support/temp_dir.h"
 
 namespace quillaro {
@@ -44,6 +45,18 @@ TEST(StatusLineRecorderTest, RecordsRateLimitsPrivatelyAndReadsThemBack) {
     EXPECT_EQ(limits->fiveHour, (Window{42.5, 3500}));
     // 2025-06-16T00:00:00Z is 1750032000.
     EXPECT_EQ(limits->sevenDay, (Window{7, 1750032000 - (kNow + 100)}));
+}
+
+// The status line goes on when its record cannot be saved; the log says
+// which file and why.
+TEST(StatusLineRecorderTest, ARecordThatCannotBeSavedIsLogged) {
+    TempDir dir;
+    const auto file = dir / "claude-limits.json";
+    std::filesystem::create_directories(file / "in-the-way");
+    testing::CaughtLogLines log;
+    StatusLineRecorder::record(*JSONValue::parse(R"({"rate_limits":{"five_hour":{"used_percentage":1}}})"), file, kNow);
+    EXPECT_NE(log.lineWith({"Quillaro: could not save the rate limits in claude-limits.json", "Is a directory"}), "")
+        << ::testing::PrintToString(log.lines());
 }
 
 TEST(StatusLineRecorderTest, PayloadWithoutLimitsLeavesTheFileAlone) {

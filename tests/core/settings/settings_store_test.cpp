@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/quillaro_paths.h"
+#include "support/caught_log_lines.h"
 #include "support/temp_dir.h"
 
 namespace quillaro {
@@ -65,6 +66,18 @@ TEST_F(SettingsStoreTest, DefaultsWithoutAFileAndNoWriteUntilTheFirstUpdate) {
         at = found;
     }
     EXPECT_EQ(SettingsStore(file).current(), store.current());
+}
+
+// A change that cannot be saved stays in effect and the log says why it
+// was not saved.
+TEST_F(SettingsStoreTest, AChangeThatCannotBeSavedIsLogged) {
+    SettingsStore store(file);
+    std::filesystem::create_directories(file / "in-the-way");
+    testing::CaughtLogLines log;
+    store.update([](QuillaroSettings& s) { s.soundEnabled = true; });
+    EXPECT_TRUE(store.current().soundEnabled);
+    EXPECT_NE(log.lineWith({"Quillaro: could not save settings.json", "Is a directory"}), "")
+        << ::testing::PrintToString(log.lines());
 }
 
 TEST_F(SettingsStoreTest, PresentKeysTakeTheirValuesAndTimeoutsAreClamped) {

@@ -45,29 +45,65 @@ TEST(X11Platform, ThePointerInThePlacementSpace) {
         << screens.pointer().x() << "," << screens.pointer().y();
 }
 
+xcb_connection_t* connection() {
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_window_t rootWindow() { return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root; }
+
+// Where the display has the pointer.
+QPoint pointerOnScreen() {
+    xcb_connection_t* x = connection();
+    auto* answer = xcb_query_pointer_reply(x, xcb_query_pointer(x, rootWindow()), nullptr);
+    if (!answer) return {-1, -1};
+    const QPoint at(answer->root_x, answer->root_y);
+    std::free(answer);
+    return at;
+}
+
+// Where the display has a window's top left corner, which the window
+// manager may place otherwise than asked.
+QPoint placeOnScreen(const QWidget& window) {
+    xcb_connection_t* x = connection();
+    auto* answer = xcb_translate_coordinates_reply(
+        x, xcb_translate_coordinates(x, static_cast<xcb_window_t>(window.winId()), rootWindow(), 0, 0), nullptr);
+    if (!answer) return {-1, -1};
+    const QPoint at(answer->dst_x, answer->dst_y);
+    std::free(answer);
+    return at;
+}
+
 // The cursor's picture is the one the display shows, and the display's word
 // that it shows another (the pointer gone onto a window of another cursor)
 // is counted, so that a picture taken serves until then.
 TEST(X11Platform, TheCursorsPictureAndItsChangesAreTheDisplays) {
     X11OutsideInput input;
+    // The pointer away from where the window shows, wherever an earlier test
+    // left it: a window shown under the pointer changes the picture at once,
+    // and the move onto it would change nothing.
+    const QPoint away(100, 100);
+    run({"/usr/bin/xdotool", "mousemove", std::to_string(away.x()), std::to_string(away.y())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pointerOnScreen() == away; }, 20000));
     QWidget window;
     window.setCursor(Qt::CrossCursor);
     window.setGeometry(600, 300, 200, 100);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint place = placeOnScreen(window);
+    ASSERT_FALSE(QRect(place, window.size()).contains(away));
     // The picture once the display has said it shows another, the pointer moved there.
-    const auto pictureAt = [&](int x, int y) -> std::optional<QImage> {
+    const auto pictureAt = [&](QPoint at) -> std::optional<QImage> {
         const uint64_t changes = input.cursorChanges();
-        run({"/usr/bin/xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+        run({"/usr/bin/xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y())});
         if (!QTest::qWaitFor([&] { return input.cursorChanges() > changes; }, 20000)) return std::nullopt;
         auto cursor = input.cursor();
         return cursor ? std::optional(cursor->image) : std::nullopt;
     };
-    const auto over = pictureAt(700, 350);
-    const auto away = pictureAt(100, 100);
-    ASSERT_TRUE(over && away);
-    EXPECT_NE(*over, *away);
-    EXPECT_EQ(pictureAt(650, 320), over);
+    const auto over = pictureAt(place + QPoint(100, 50));
+    const auto elsewhere = pictureAt(away);
+    ASSERT_TRUE(over && elsewhere);
+    EXPECT_NE(*over, *elsewhere);
+    EXPECT_EQ(pictureAt(place + QPoint(50, 20)), over);
 }
 
 TEST(X11Platform, AFloatingWindowShowsOnEveryDesktopOutOfTheTaskBarWithoutTakingTheKeyboard) {
@@ -115,10 +151,6 @@ TEST(X11Platform, AFloatingWindowInTheTaskBarStaysOnItsDesktop) {
     EXPECT_EQ(run({"/usr/bin/xprop", "-id", id, "_NET_WM_DESKTOP"}).find("4294967295"), std::string::npos);
 }
 
-xcb_connection_t* connection() {
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
 // The window manager's frame around a window, once it has framed it.
 std::optional<xcb_window_t> frameOf(const QWidget& window) {
     xcb_connection_t* x = connection();
@@ -155,8 +187,10 @@ TEST(X11Platform, AWindowIgnoringTheMouseEmptiesTheInputOfItsFrameUntilItTakesTh
     std::optional<xcb_window_t> frame;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (frame = frameOf(window)) && inputShape(*frame) == framed; }, 20000));
 
+    // The window manager may set the frame's shape again as it sees the
+    // window's own emptied: the frame is emptied again then.
     system.setIgnoresMouse(window, true);
-    EXPECT_TRUE(inputShape(*frame).empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inputShape(*frame).empty(); }, 20000)) << inputShape(*frame).size();
     // Hidden and shown again, it gets a new frame, emptied as well.
     window.hide();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frameOf(window); }, 20000));
@@ -167,7 +201,7 @@ TEST(X11Platform, AWindowIgnoringTheMouseEmptiesTheInputOfItsFrameUntilItTakesTh
 
     // Taking the mouse again gives the frame back the input it had.
     system.setIgnoresMouse(window, false);
-    EXPECT_EQ(inputShape(*again), framed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inputShape(*again) == framed; }, 20000)) << inputShape(*again).size();
 }
 
 // Asked as each window shows, whether a compositor runs is known without a
