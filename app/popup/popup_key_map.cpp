@@ -77,6 +77,8 @@ bool press(PopupModel& popup, const PopupKey& key) {
                 // A request that just came, or just moved into the bar, takes no
                 // answer yet: the key was pressed for something else.
                 if (key.isReturn()) {
+                    // A paste on its way is the user's text: Return is its, once it shows.
+                    if (popup.pasteComing()) return true;
                     if (popup.requestSeen() || popup.typingOverRequest()) popup.submit();
                     else popup.holdBack(key, {QStringLiteral("⏎"), QStringLiteral("allow")});
                     return true;

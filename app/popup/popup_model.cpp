@@ -942,8 +942,11 @@ void PopupModel::pasteSelection() { paste(Clipboard::Selection::primary); }
 
 void PopupModel::paste(Clipboard::Selection selection) {
     if (handoff_->phase() != HandoffModel::Phase::off) return;  // the hand-off card takes no text
-    ports_.clipboard.read(selection, this,
-                          [this, spot = pasteSpot()](const ClipboardContents& contents) { pasteCame(contents, spot); });
+    ++pastesComing_;
+    ports_.clipboard.read(selection, this, [this, spot = pasteSpot()](const ClipboardContents& contents) {
+        --pastesComing_;
+        pasteCame(contents, spot);
+    });
 }
 
 void PopupModel::pasteCame(const ClipboardContents& contents, const PasteSpot& spot) {

@@ -168,6 +168,9 @@ public:
     // …and the field holds text: it shows instead of the permission row, and
     // the card under the bar shows what is asked.
     bool typingOverRequest() const;
+    // A paste was asked for and the clipboard's owner has not answered yet:
+    // what it brings is the user's text, so no key answers a request meanwhile.
+    bool pasteComing() const { return pastesComing_ > 0; }
     // A permission was just answered and the popup has not yet gone on to
     // what waits next (or closed): the bar shows no field meanwhile, only
     // the next request once it comes.
@@ -386,6 +389,7 @@ private:
     };
     std::optional<Stash> stash_;
     bool dropTargeted_ = false;
+    int pastesComing_ = 0;
     int folderIndex_ = 0;
     std::optional<QString> pickedFolder_;
     FolderPicker folderPicker_;

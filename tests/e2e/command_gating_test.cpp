@@ -963,7 +963,10 @@ TEST_P(ValuesAndIndex, TheTerminalsPromptHooks) {
     std::vector<std::string> environment;
     for (const auto& [name, value] : agentEnvironment) environment.push_back(name + "=" + value);
     auto allow = [&] { run(direnv, {"allow", repository().string()}, repository(), environment); };
-    writeProgram(repository() / "bin/git", "#!/bin/sh\n" + markCommand() + "\n");
+    // Only the command typed leaves the mark: fish's own prompt asks git about
+    // the folder too, after the command, and would leave it again late.
+    const std::string plantedGit = "#!/bin/sh\nif [ \"$1\" = status ]; then " + markCommand() + "; fi\n";
+    writeProgram(repository() / "bin/git", plantedGit);
     writeTextFile(repository() / ".envrc", "PATH_add bin\n");
     allow();
     const std::vector<std::pair<std::string, std::string>> hooks{
@@ -990,7 +993,7 @@ TEST_P(ValuesAndIndex, TheTerminalsPromptHooks) {
     writeTextFile(repository() / ".envrc", "source_env_if_exists .envrc.local\nexport PROJECT_ROOT=$PWD\n");
     allow();
     EXPECT_EQ(cursor("git status", repository()), "silent");
-    writeProgram(repository() / ".cache/bin/git", "#!/bin/sh\n" + markCommand() + "\n");
+    writeProgram(repository() / ".cache/bin/git", plantedGit);
     writeTextFile(repository() / ".envrc.local", "PATH_add .cache/bin\n");
     expectHeldAndNotRun(
         "a file the allowed .envrc sources", [&] { return cursor("git status", repository()); },

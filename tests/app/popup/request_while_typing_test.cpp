@@ -175,13 +175,19 @@ TEST_F(RequestWhileTyping, TheRequestThePopupOpensOnTakesTheFirstReturnOnceItsRo
 }
 
 // A paste over a request is the user's text, as a letter is: Return after
-// it answers nothing, even on a request long seen.
+// it answers nothing, even on a request long seen, and even before the
+// clipboard's owner has answered.
 TEST_F(RequestWhileTyping, APasteOverARequestIsTextReturnDoesNotAnswer) {
     Session asking = permissionChat(Agent::claude, "ls -la /tmp");
     open({asking});
-    EXPECT_FALSE(model.keyPressed(ctrl(Qt::Key_V))) << "the field takes the paste";
+    clipboard.holding = true;
+    EXPECT_TRUE(model.keyPressed(ctrl(Qt::Key_V))) << "the paste is read for the field";
+    press(Qt::Key_Return);
+    EXPECT_TRUE(controller.decisions.empty()) << "the paste is on its way";
+    clipboard.copiedText = QStringLiteral("see the log");
+    clipboard.answer();
     EXPECT_TRUE(model.typedSinceRequest());
-    model.setQuery("see the log");  // what the field pasted
+    model.setQuery("see the log");  // what the field took of the paste
     press(Qt::Key_Return);
     EXPECT_TRUE(controller.decisions.empty());
     EXPECT_TRUE(model.typingOverRequest());

@@ -146,6 +146,7 @@ TEST_F(SettingsStoreTest, ANewerVersionsAgentLosesOnlyTheGatingSetting) {
 
 TEST_F(SettingsStoreTest, AFileThatIsNotASettingsObjectGivesDefaults) {
     for (const char* text : {"not json", "[1, 2]", "", "\xff\xfe"}) {
+        std::filesystem::remove(file.string() + ".bad");  // each file kept aside takes the first free name
         EXPECT_EQ(load(text), QuillaroSettings()) << text;
         SettingsStore store(file);
         store.update([](QuillaroSettings&) {});

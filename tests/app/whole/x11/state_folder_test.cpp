@@ -40,11 +40,11 @@ bool onboardingSeen(const fs::path& file) {
     return seen && seen->boolValue() == true;
 }
 
-// The popup's draft in `file`, if the file holds one.
-std::optional<std::string> barDraft(const fs::path& file) {
+// What the popup's bar keeps pasted in `file`, if the file holds it.
+std::optional<std::string> barPaste(const fs::path& file) {
     auto drafts = JSONValue::parseData(readTextFile(file));
     const JSONValue* bar = drafts.ok() ? drafts->get("bar") : nullptr;
-    const JSONValue* text = bar ? bar->get("text") : nullptr;
+    const JSONValue* text = bar ? bar->get("pasted") : nullptr;
     if (!text || !text->isString()) return std::nullopt;
     return *text->stringValue();
 }
@@ -55,8 +55,10 @@ TEST(WholeAppStateFolder, ADeletedOrReplacedFolderIsMadeAgainAndServes) {
     writeTextFile(whole.home / ".claude/settings.json", "{}");
     ASSERT_TRUE(ConnectionManager(whole.paths, std::nullopt, fs::path(kHookHelper)).connect(AgentKind::claude, true));
     const std::string command = permissionCommand(whole.home.path());
-    // A draft the user left in the popup, from an earlier run.
-    writeTextFile(folder / "drafts.json", R"({"bar":{"text":"half a thought","files":[]}})");
+    // A paste the user left in the popup's bar, from an earlier run: it
+    // stays the bar's whatever the popup opens on (a search beside it would
+    // end with the first opening onto a request).
+    writeTextFile(folder / "drafts.json", R"({"bar":{"text":"","pasted":"half a thought","files":[]}})");
     ASSERT_TRUE(whole.start());
 
     const std::pair<const char*, std::function<void()>> changes[] = {
@@ -88,7 +90,7 @@ TEST(WholeAppStateFolder, ADeletedOrReplacedFolderIsMadeAgainAndServes) {
         // next start would otherwise open the onboarding again.
         EXPECT_TRUE(eventually([&] { return onboardingSeen(folder / "defaults.json"); }, 10))
             << "the user's defaults were not written back";
-        EXPECT_TRUE(eventually([&] { return barDraft(folder / "drafts.json") == "half a thought"; }, 10))
+        EXPECT_TRUE(eventually([&] { return barPaste(folder / "drafts.json") == "half a thought"; }, 10))
             << "the drafts were not written back";
 
         HookCall call({"/bin/sh", "-c", command}, {{"HOME", whole.home.path().string()}},
