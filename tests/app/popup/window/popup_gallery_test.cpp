@@ -186,16 +186,6 @@ TEST_P(GalleryTest, NamedStates) {
              ask.commandDescription = QStringLiteral("Run the lint and the tests in a clean Node 20 container");
              show({ask});
          }},
-        // Two sub-agents of one chat ask at once, and Return came before the
-        // request had shown: the bar says which of the two and what to press.
-        {"permission_first_of_two_key_held",
-         [this](PopupFixture&, PopupModel& m, std::vector<Session>&) {
-             Session twins = permissionChat(Agent::claude, QStringLiteral("npm run build -- --watch=false"));
-             twins.commandDescription = QStringLiteral("Build the web app once");
-             twins.heldPermissions = 2;
-             show({twins, chats(1, Agent::codex)[0]});
-             m.keyPressed(key(Qt::Key_Return));
-         }},
         {"reply_card",
          [this](PopupFixture&, PopupModel&, std::vector<Session>&) {
              store.replies = {"Yes, go ahead", "Run the tests first", "Not now"};
@@ -250,6 +240,17 @@ TEST_P(GalleryTest, NamedStates) {
              for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down,
                                  Qt::Key_Left})
                  pressKey(key);
+         }},
+        // Last, as what it does stays with the popup: two sub-agents of one
+        // chat ask at once, and Return came before the request had shown; the
+        // bar says which of the two and what to press.
+        {"permission_first_of_two_key_held",
+         [this](PopupFixture&, PopupModel& m, std::vector<Session>&) {
+             Session twins = permissionChat(Agent::claude, QStringLiteral("npm run build -- --watch=false"));
+             twins.commandDescription = QStringLiteral("Build the web app once");
+             twins.heldPermissions = 2;
+             show({twins, chats(1, Agent::codex)[0]});
+             m.keyPressed(key(Qt::Key_Return));
          }},
     };
     for (const auto& state : states) {
