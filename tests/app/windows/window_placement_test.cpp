@@ -60,6 +60,7 @@ TEST(WindowPlacement, SpotlightKeepsItsWholeCardOnScreenAndClearOfAWindow) {
         std::optional<QRectF> keepClear;
         QPointF origin;  // bottom-left corner of the card
         double scale = 1;
+        double overlap = 0;  // how far the toast's top may reach over the window
     };
     const Case cases[] = {
         {"room enough: centred on the bar", laptop, std::nullopt, {419.4, 376.2}},
@@ -69,8 +70,12 @@ TEST(WindowPlacement, SpotlightKeepsItsWholeCardOnScreenAndClearOfAWindow) {
          std::nullopt, {8, 104.0222222222222}, 704.0 / 891},
         {"a window elsewhere changes nothing", wide, QRectF(0, 0, 100, 100), {659.4, 509.4}},
         {"the bar 8 above the onboarding card", wide, onWide, {659.4, 608.6}},
-        {"no room above: the bar 8 below it, the card's top inside", laptop, onLaptop, {419.4, -107.8}},
+        {"no room above: the toast 8 below it, the card's top inside", laptop, onLaptop, {419.4, -143.8}},
         {"no room at all: where it would have been", laptop, QRectF(-10, -10, 1460, 920), {419.4, 376.2}},
+        // 1440x900 at 150 %: the last step's card reaches 8 from the foot;
+        // the toast's top covers 2.4 of its foot, the shortcut step's card none.
+        {"no room beside the card: at the foot, under the card's edge", QRectF(0, 0, 960, 600),
+         QRectF(180, 92, 600, 440), {61, -231.4}, 1, 2.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,10 +86,10 @@ TEST(WindowPlacement, SpotlightKeepsItsWholeCardOnScreenAndClearOfAWindow) {
             EXPECT_TRUE(c.visible.adjusted(8 - 1e-9, 8 - 1e-9, -8 + 1e-9, -8 + 1e-9).contains(card));
         }
         if (c.keepClear && c.keepClear->width() < c.visible.width()) {
-            // The bar (in the card's top-left space) never overlaps the window.
-            const QRectF bar(card.left() + spotlightBar.left(), card.bottom() - spotlightBar.bottom(),
-                             spotlightArrow.right() - spotlightBar.left(), spotlightBar.height());
-            EXPECT_FALSE(bar.intersects(*c.keepClear));
+            // The bar and the toast above it (in the card's top-left space) never overlap the window.
+            const QRectF shown(card.left() + spotlightBar.left(), card.bottom() - spotlightBar.bottom(),
+                               spotlightArrow.right() - spotlightBar.left(), spotlightBar.height() + spotlightToastReach);
+            EXPECT_FALSE(shown.adjusted(0, 0, 0, -c.overlap).intersects(*c.keepClear));
         }
     }
 }
