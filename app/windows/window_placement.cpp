@@ -132,7 +132,11 @@ QRectF clearOfNotifications(const QRectF& frame, const QRectF& v, std::optional<
     QRectF moved = frame;
     if (below) moved.moveTop(area.top() - gap - frame.height());
     else moved.moveTop(area.bottom() + gap);
-    return moved.top() >= v.top() && moved.bottom() <= v.bottom() ? moved : frame;
+    if (moved.top() >= v.top() && moved.bottom() <= v.bottom()) return moved;
+    moved = frame;
+    if (frame.center().x() < area.center().x()) moved.moveRight(area.left() - gap);
+    else moved.moveLeft(area.right() + gap);
+    return moved.left() >= v.left() && moved.right() <= v.right() ? moved : frame;
 }
 
 QRectF glowFrame(QPointF m, QSizeF s, QPointF hot) {

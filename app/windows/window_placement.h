@@ -90,7 +90,9 @@ QRectF notificationArea(const NotificationPlace& place, const QRectF& visibleFra
 // `frame` moved off the notification area of `visibleFrame`, with a gap of
 // 8: below it from a top place, above it from a bottom one, from one in the
 // middle to the side of it where the frame's centre is, where it then stays
-// inside the frame; else as it was. Unchanged without a place. The area
+// inside the frame; else, too tall for that (the panel on a small screen),
+// beside it on the side of the frame's centre, where it then stays inside;
+// else as it was. Unchanged without a place. The area
 // reaches over the notifications `onScreen` on that frame too, as large as
 // they really are.
 QRectF clearOfNotifications(const QRectF& frame, const QRectF& visibleFrame, std::optional<NotificationPlace> place,

@@ -200,9 +200,9 @@ TEST(WindowPlacement, ChipFlipsNearTheRightAndBottomEdges) {
 // frame: y 695 to 875); in a bottom corner, above them; beside the middle of
 // the screen, to the side their centre is on; elsewhere, and without a
 // place, they stay. An offset moves the notifications in from the edges.
-// One that would leave the frame stays too.
+// One too tall to pass them goes beside them; one that would leave the
+// frame either way stays.
 TEST(WindowPlacement, ThePanelAndTheChipKeepClearOfTheNotifications) {
-    const QRectF visible(0, 0, 1440, 875);
     const QRectF panel(1440 - 12 - 440, 875 - 12 - 540, 440, 540);
     const QRectF chip(1100, 800, 320, 48);
     using C = NotificationCorner;
@@ -213,6 +213,7 @@ TEST(WindowPlacement, ThePanelAndTheChipKeepClearOfTheNotifications) {
         std::optional<P> place;
         QRectF want;
         std::vector<QRectF> onScreen = {};
+        QRectF visible = QRectF(0, 0, 1440, 875);
     };
     const Case cases[] = {
         {"the panel, top right", panel, P{C::topRight, {}}, {988, 695 - 8 - 540, 440, 540}},
@@ -221,7 +222,12 @@ TEST(WindowPlacement, ThePanelAndTheChipKeepClearOfTheNotifications) {
         {"the chip, bottom left", {100, 20, 320, 48}, P{C::bottomLeft, {}}, {100, 180 + 8, 320, 48}},
         {"the panel, the other corner", panel, P{C::topLeft, {}}, panel},
         {"no place known", panel, std::nullopt, panel},
-        {"no room below", {1000, 100, 400, 775}, P{C::topRight, {}}, {1000, 100, 400, 775}},
+        // 2560x1440 at 200 % with a panel of 40 at the foot: no room below them, room beside.
+        {"the panel on a small screen, top right", {1280 - 12 - 440, 40 + 12, 440, 540}, P{C::topRight, {}},
+         {1280 - 420 - 8 - 440, 52, 440, 540}, {}, {0, 40, 1280, 680}},
+        {"the panel on a small screen, top left", {12, 52, 440, 540}, P{C::topLeft, {}}, {420 + 8, 52, 440, 540}, {},
+         {0, 40, 1280, 680}},
+        {"no room below or beside", {300, 100, 1100, 775}, P{C::topRight, {}}, {300, 100, 1100, 775}},
         // 300 down from the top: y 395 to 575.
         {"the chip above notifications moved down", chip, P{C::topRight, {10, 300}}, chip},
         {"the chip on notifications moved down", {1100, 500, 320, 48}, P{C::topRight, {10, 300}},
@@ -242,7 +248,7 @@ TEST(WindowPlacement, ThePanelAndTheChipKeepClearOfTheNotifications) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        expectRect(clearOfNotifications(c.frame, visible, c.place, c.onScreen), c.want);
+        expectRect(clearOfNotifications(c.frame, c.visible, c.place, c.onScreen), c.want);
     }
 }
 
