@@ -141,14 +141,31 @@ TEST(MenuBarIcon, OnASmallIconTheBadgeLeavesTheMascotRoom) {
 }
 
 TEST(MenuBarIcon, TheCountsBadgeLeavesTheHeadInSight) {
-    // A count moves the figure to the bottom left, under the badge's left
-    // end: the middle of its head shows the dark body, not the amber badge.
+    // A count moves the figure to the bottom left, its head clear of a round
+    // badge's ring, and under a wide badge's lower left corner: there the
+    // middle of its head shows the dark body, not the amber badge.
     const AvatarPlayer player(builtIn());
-    for (int count : {3, 12}) {
-        const QImage icon = MenuBarIcon::image(player, {true, count}, 22, 2);
-        const QColor seen = icon.pixelColor(13, 20);  // at ratio 2
-        EXPECT_LT(seen.lightnessF(), 0.3) << count << ": " << seen.name().toStdString();
-        EXPECT_GT(seen.alphaF(), 0.9) << count;
+    const struct {
+        int count;
+        QPoint head;  // at ratio 2
+    } cases[] = {{3, {15, 14}}, {12, {13, 20}}};
+    for (const auto& c : cases) {
+        const QImage icon = MenuBarIcon::image(player, {true, c.count}, 22, 2);
+        const QColor seen = icon.pixelColor(c.head);
+        EXPECT_LT(seen.lightnessF(), 0.3) << c.count << ": " << seen.name().toStdString();
+        EXPECT_GT(seen.alphaF(), 0.9) << c.count;
+    }
+}
+
+// A tray slot of 22 or 24 pixels shows the mascot beside a one-digit count
+// three quarters of the icon tall, its body as large as most of the plain
+// one's, as far as the badge leaves it room.
+TEST(MenuBarIcon, BesideAOneDigitCountTheMascotStandsTall) {
+    const AvatarPlayer player(builtIn());
+    for (const int side : {22, 24}) {
+        const int alone = bodyInk(MenuBarIcon::image(player, {true, 0}, side, 1));
+        const int beside = bodyInk(MenuBarIcon::image(player, {true, 3}, side, 1));
+        EXPECT_GE(beside * 100, alone * 60) << side << " px: " << beside << " of " << alone;
     }
 }
 
