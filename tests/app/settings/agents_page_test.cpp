@@ -223,11 +223,24 @@ TEST_P(AgentsPageRewritten, AFileRewrittenUnderAnOpenPreviewIsReadAgainAndSaysSo
               "~/.claude/settings.json changed while this was open. Nothing was written; this is the change as it "
               "stands now.");
 
-    claude().preview()->confirmButton()->click();
+    // Rewritten once more before the next Connect: the notice says so anew,
+    // rather than look the same as though the press did nothing.
+    const std::string again = "{\n  \"hooks\": {},\n  \"theme\": \"dark\",\n  \"model\": \"opus\"\n}\n";
+    std::ofstream(settings, std::ios::trunc) << again;
+    QTest::mouseClick(claude().preview()->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !claude().working(); }));
+    EXPECT_EQ(claude().failureText(), "");
+    EXPECT_EQ(readTextFile(settings), again);
+    ASSERT_TRUE(claude().preview());
+    EXPECT_EQ(claude().preview()->changedText(),
+              "~/.claude/settings.json changed again while this was open (2 times). Nothing was written; this is the "
+              "change as it stands now.");
+
+    QTest::mouseClick(claude().preview()->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return claude().statusText() == "Connected \u00b7 10 hooks"; }));
     const auto written = JSONValue::parse(readTextFile(settings));
     ASSERT_TRUE(written.ok() && written->get("hooks") && written->get("hooks")->get("Stop"));
-    EXPECT_EQ(written->get("model")->compact(), "\"sonnet\"");
+    EXPECT_EQ(written->get("model")->compact(), "\"opus\"");
 }
 
 INSTANTIATE_TEST_SUITE_P(ByRenameOrInPlace, AgentsPageRewritten, ::testing::Bool());
