@@ -129,14 +129,19 @@ int bodyInk(const QImage& picture) {
     return ink;
 }
 
-// On the smallest icons a tray gives, a one-digit count's badge leaves the
-// mascot beside it 55 % of its body in sight.
-TEST(MenuBarIcon, OnASmallIconTheBadgeLeavesTheMascotRoom) {
+// Beside a one-digit count's badge the mascot keeps most of its body in
+// sight: 55 % on the smallest icons a tray gives, 60 % on a slot of 22 or 24
+// pixels, where it stands three quarters of the icon tall.
+TEST(MenuBarIcon, BesideAOneDigitCountTheMascotKeepsItsSize) {
     const AvatarPlayer player(builtIn());
-    for (const int side : {16, 20}) {
-        const int alone = bodyInk(MenuBarIcon::image(player, {true, 0}, side, 1));
-        const int beside = bodyInk(MenuBarIcon::image(player, {true, 3}, side, 1));
-        EXPECT_GE(beside * 100, alone * 55) << side << " px: " << beside << " of " << alone;
+    const struct {
+        int side;
+        int percent;
+    } cases[] = {{16, 55}, {20, 55}, {22, 60}, {24, 60}};
+    for (const auto& c : cases) {
+        const int alone = bodyInk(MenuBarIcon::image(player, {true, 0}, c.side, 1));
+        const int beside = bodyInk(MenuBarIcon::image(player, {true, 3}, c.side, 1));
+        EXPECT_GE(beside * 100, alone * c.percent) << c.side << " px: " << beside << " of " << alone;
     }
 }
 
@@ -154,18 +159,6 @@ TEST(MenuBarIcon, TheCountsBadgeLeavesTheHeadInSight) {
         const QColor seen = icon.pixelColor(c.head);
         EXPECT_LT(seen.lightnessF(), 0.3) << c.count << ": " << seen.name().toStdString();
         EXPECT_GT(seen.alphaF(), 0.9) << c.count;
-    }
-}
-
-// A tray slot of 22 or 24 pixels shows the mascot beside a one-digit count
-// three quarters of the icon tall, its body as large as most of the plain
-// one's, as far as the badge leaves it room.
-TEST(MenuBarIcon, BesideAOneDigitCountTheMascotStandsTall) {
-    const AvatarPlayer player(builtIn());
-    for (const int side : {22, 24}) {
-        const int alone = bodyInk(MenuBarIcon::image(player, {true, 0}, side, 1));
-        const int beside = bodyInk(MenuBarIcon::image(player, {true, 3}, side, 1));
-        EXPECT_GE(beside * 100, alone * 60) << side << " px: " << beside << " of " << alone;
     }
 }
 

@@ -214,12 +214,15 @@ TEST_P(AgentsPageRewritten, AFileRewrittenUnderAnOpenPreviewIsReadAgainAndSaysSo
     } else {
         std::ofstream(settings, std::ios::trunc) << rewritten;
     }
-    preview->confirmButton()->click();
-    ASSERT_TRUE(eventually([&] { return !claude().working(); }));
-    EXPECT_EQ(claude().failureText(), "");
-    EXPECT_EQ(readTextFile(settings), rewritten);
-    ASSERT_TRUE(claude().preview());
-    EXPECT_EQ(claude().preview()->changedText(),
+    // A Connect that meets the file as `now` leaves it so and shows the preview read again.
+    const auto connectMeeting = [&](const std::string& now) -> std::string {
+        QTest::mouseClick(claude().preview()->confirmButton(), Qt::LeftButton);
+        EXPECT_TRUE(eventually([&] { return !claude().working(); }));
+        EXPECT_EQ(claude().failureText(), "");
+        EXPECT_EQ(readTextFile(settings), now);
+        return claude().preview() ? claude().preview()->changedText().toStdString() : "no preview";
+    };
+    EXPECT_EQ(connectMeeting(rewritten),
               "~/.claude/settings.json changed while this was open. Nothing was written; this is the change as it "
               "stands now.");
 
@@ -227,12 +230,7 @@ TEST_P(AgentsPageRewritten, AFileRewrittenUnderAnOpenPreviewIsReadAgainAndSaysSo
     // rather than look the same as though the press did nothing.
     const std::string again = "{\n  \"hooks\": {},\n  \"theme\": \"dark\",\n  \"model\": \"opus\"\n}\n";
     std::ofstream(settings, std::ios::trunc) << again;
-    QTest::mouseClick(claude().preview()->confirmButton(), Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return !claude().working(); }));
-    EXPECT_EQ(claude().failureText(), "");
-    EXPECT_EQ(readTextFile(settings), again);
-    ASSERT_TRUE(claude().preview());
-    EXPECT_EQ(claude().preview()->changedText(),
+    EXPECT_EQ(connectMeeting(again),
               "~/.claude/settings.json changed again while this was open (2 times). Nothing was written; this is the "
               "change as it stands now.");
 
