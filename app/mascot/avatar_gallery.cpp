@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "app/mascot/avatar_store.h"
@@ -124,10 +123,12 @@ AvatarGallery::AvatarGallery(Mascot::Sources sources, QWidget* parent) : QWidget
     stack->addLayout(animations);
     stack->addStretch();
 
-    // Both grids do not fit the window's height: the page scrolls, and the
-    // window is as wide as the seven columns, their padding and the scroll bar.
+    // Both grids do not fit the window's height: the page scrolls, without a
+    // bar (whose strip would stand beside the page's ground) as the panel's
+    // pages do, and the window is as wide as the seven columns and their padding.
     auto* scroll = new QScrollArea;
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -136,7 +137,7 @@ AvatarGallery::AvatarGallery(Mascot::Sources sources, QWidget* parent) : QWidget
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
     const int columns = kColumns * kColumnWidth + (kColumns - 1) * kSpacing + 2 * kPadding;
-    resize(columns + scroll->verticalScrollBar()->sizeHint().width(), kHeight);
+    resize(columns, kHeight);
 }
 
 void AvatarGallery::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), kBackground); }

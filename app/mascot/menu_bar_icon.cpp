@@ -22,7 +22,12 @@ namespace quillaro::app {
 
 namespace {
 
-constexpr double kBesideCount = 0.68;
+// With a count the figure stands smaller at the bottom left, at most and at
+// least this share of the icon: the badge takes the top right, where the
+// figure narrows to its head, and cuts into its shoulder with a ring of the
+// outline's cream.
+constexpr double kBesideCount = 0.86;
+constexpr double kLeastBesideCount = 0.68;
 
 QString badgeText(int count) { return count > 9 ? QStringLiteral("9+") : QString::number(count); }
 
@@ -48,7 +53,12 @@ double badgeHeight(double pixels) {
 
 // The amber dot, or the badge with the count in dark digits, at the top
 // right. Sizes in logical pixels; `ratio` device pixels to each.
-void paintAttention(QPainter& painter, const MenuBarIcon::Look& look, double side, double outline, qreal ratio) {
+struct Attention {
+    QRectF badge;
+    QPainterPath digits;  // about the origin; empty for the dot
+};
+
+Attention attentionOf(const MenuBarIcon::Look& look, double side, double outline, qreal ratio) {
     const double pixels = side * ratio;
     const double height = look.count > 0 ? badgeHeight(pixels) / ratio : std::round(side * 0.34);
     QPainterPath digits;
@@ -61,12 +71,35 @@ void paintAttention(QPainter& painter, const MenuBarIcon::Look& look, double sid
     const double width = look.count > 0 ? std::max(height, digits.boundingRect().width() + height * 0.45) : height;
     // On whole device pixels: the digits' flat edges stay sharp on a small icon.
     const auto snap = [ratio](double v) { return std::round(v * ratio) / ratio; };
-    const QRectF badge(snap(side - outline - width), snap(outline), width, height);
-    painter.fillPath(continuousRoundedRect(badge, height / 2), Palette::amber());
-    if (look.count > 0) {
-        const QPointF shift = badge.center() - digits.boundingRect().center();
-        painter.fillPath(digits.translated(snap(shift.x()), snap(shift.y())), Palette::surface());
+    return {QRectF(snap(side - outline - width), snap(outline), width, height), digits};
+}
+
+void paintAttention(QPainter& painter, const Attention& attention, double outline, qreal ratio) {
+    const QRectF& badge = attention.badge;
+    const bool count = !attention.digits.isEmpty();
+    // The ring cuts a round badge out of the figure's shoulder beneath it; a
+    // wide one reaches over the head, which shows at its lower corner.
+    if (count && badge.width() <= badge.height()) {
+        const QRectF ring = badge.adjusted(-outline, -outline, outline, outline);
+        painter.fillPath(continuousRoundedRect(ring, ring.height() / 2), Palette::cream());
     }
+    painter.fillPath(continuousRoundedRect(badge, badge.height() / 2), Palette::amber());
+    if (count) {
+        const auto snap = [ratio](double v) { return std::round(v * ratio) / ratio; };
+        const QPointF shift = badge.center() - attention.digits.boundingRect().center();
+        painter.fillPath(attention.digits.translated(snap(shift.x()), snap(shift.y())), Palette::surface());
+    }
+}
+
+// The share of the icon the figure stands in beside a count's badge: as
+// large as keeps its head (the middle of its room, at the bottom left)
+// clear of the badge's ring, within the old share, which a wide badge or
+// the smallest icons still give, and the largest.
+double besideCount(const Attention& attention, double side, double outline, qreal ratio) {
+    const double pixels = side * ratio;
+    const double least = std::min(kLeastBesideCount, 1.18 - badgeHeight(pixels) / pixels);
+    const double clear = 2 * (attention.badge.left() - 2 * outline) / (side - 2 * outline);
+    return std::clamp(clear, least, kBesideCount);
 }
 
 // A picture drawn for each size it is asked for: a tray of 20 pixels gets
@@ -120,19 +153,16 @@ QImage image(const quillaro::AvatarPlayer& player, const Look& look, int side, q
         QPainter painter(&figure);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.save();
-        // A count's badge takes the top right: the figure stands smaller at the
-        // bottom left, its head clear of the badge (a small icon's badge takes
-        // more of it, and leaves the figure less).
-        const double beside =
-            std::min(kBesideCount, 1.18 - badgeHeight(side * ratio) / (side * ratio));
-        const double room = (side - 2 * outline) * (look.attention && look.count > 0 ? beside : 1);
+        const Attention attention = attentionOf(look, side, outline, ratio);
+        const bool count = look.attention && look.count > 0;
+        const double room = (side - 2 * outline) * (count ? besideCount(attention, side, outline, ratio) : 1);
         painter.translate(outline, side - outline - room);
         // An accepted definition may lack the surprised face: the player falls back to "neutral".
         const MascotFrame frame =
             stillFrame(player.poseOf(look.attention ? "surprised-wide-left" : "neutral"), MascotBody::ink(), 0, 0);
         paintMascot(painter, QSizeF(room, room), MascotArt::layout(player.definition()), frame);
         painter.restore();
-        if (look.attention) paintAttention(painter, look, side, outline, ratio);
+        if (look.attention) paintAttention(painter, attention, outline, ratio);
     }
 
     // The outline: the figure's shape in cream, around a small circle, under the figure.

@@ -24,9 +24,11 @@ constexpr double kTextInset = 9;                                    // either si
 constexpr double kTextWidth = RingLayout::cardWidth - 2 * kTextInset;
 constexpr double kShadowRoom = 12;                                  // round the box's picture
 constexpr double kTextRoom = 1;  // clear pixels round a text's picture, which smooth its turned edges
-// A bare title's plate: its letters grown by a reach and softened, in the card's fill.
-constexpr double kHaloReach = 1.2;
-constexpr double kHaloBlur = 1.5;
+// A bare title's plate: its letters grown by a reach and softened, in the
+// card's fill; softened little, so that its edge stays crisp at 2× and the
+// grey letters on it read.
+constexpr double kHaloReach = 1.5;
+constexpr double kHaloBlur = 0.6;
 constexpr double kHaloRoom = kHaloReach + kHaloBlur;
 constexpr double kHaloOpacity = 0.92;
 // A bare title's plate in a cut window: round its line, this far out on each side.

@@ -14,7 +14,9 @@ QPointF railCentre() { return arrow.center() + QPointF(90, 154.8); }
 QPointF scopeChipCentre() { return arrow.center() + QPointF(77.4, -109.8); }
 QPointF noMatchesCentre() { return arrow.center() + QPointF(108, 0); }
 QPointF continueCardCentre(double cardHeight) { return belowBar(std::max(32.4, cardHeight / 2)); }
-QPointF toastCentre(double extraHeight) { return {bar.center().x(), bar.top() - 21.6 - extraHeight / 2}; }
+QPointF toastCentre(double extraHeight) {
+    return {bar.center().x(), bar.top() - WindowPlacement::spotlightToastLift - extraHeight / 2};
+}
 QPointF replyCardCentre() { return belowBar(63.9); }
 // 2 nearer the bar's end than 9.9 in: the dots keep that much clear of the
 // mascot's slot rather than touching it, and as much inside an accent's

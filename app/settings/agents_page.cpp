@@ -111,7 +111,7 @@ void AgentsPage::toggle(Agent agent) {
     expanded_ = expanded_ == agent ? std::nullopt : std::optional(agent);
     plan_.reset();
     shownPlan_ = {};
-    planChanged_ = false;
+    planChanges_ = 0;
     ++planGeneration_;
     if (expanded_) readPlan(*expanded_);
     refresh();
@@ -139,9 +139,9 @@ void AgentsPage::readPlan(Agent agent, std::function<void(bool changed)> read) {
             if (generation == self->planGeneration_) {
                 if (plan) {
                     changed = self->plan_ && *self->plan_ != *plan;
-                    self->planChanged_ = self->planChanged_ || changed;
+                    self->planChanges_ += changed;
                     self->shownPlan_ = HookChangePreview::of(*plan, connecting, self->store_.agents().home().value_or(""),
-                                                             self->planChanged_);
+                                                             self->planChanges_);
                     self->plan_ = std::move(*plan);
                 } else {
                     self->shownPlan_ = QString::fromStdString(plan.error().message);

@@ -74,8 +74,8 @@ private:
     AgentRow::Plan shownPlan_;
     int planGeneration_ = 0;
     bool planReading_ = false;
-    // The open row's file changed since it opened: its preview says so.
-    bool planChanged_ = false;
+    // How many times the open row's file changed since it opened: its preview says so.
+    int planChanges_ = 0;
     bool committing_ = false;
     QTimer tick_;
     bool reading_ = false;

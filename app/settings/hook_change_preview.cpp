@@ -28,7 +28,7 @@ QString extraName(const std::string& key) {
 }  // namespace
 
 HookChangePreview HookChangePreview::of(const ConfigChange& plan, bool connecting, const std::filesystem::path& home,
-                                        bool fileChanged) {
+                                        int fileChanges) {
     const Agent agent = agentOf(plan.agent);
     const QString path = QString::fromStdString(homeAbbreviated(plan.path, home));
     const QString tail = QString("  \u2192  ") + QString::fromStdString(std::string(HookCatalog::marker));
@@ -49,10 +49,10 @@ HookChangePreview HookChangePreview::of(const ConfigChange& plan, bool connectin
         hooks += " and " + extraName(extra);
     preview.title = connecting ? QString("Adds %1 to %2").arg(hooks, path)
                                : QString("Removes Quillaro's %1 from %2").arg(hooks, path);
-    if (fileChanged)
-        preview.changed = QString("%1 changed while this was open. Nothing was written; this is the change as it "
-                                  "stands now.")
-                              .arg(path);
+    const QString stands = QStringLiteral(" Nothing was written; this is the change as it stands now.");
+    if (fileChanges == 1) preview.changed = QString("%1 changed while this was open.").arg(path) + stands;
+    if (fileChanges > 1)
+        preview.changed = QString("%1 changed again while this was open (%2 times).").arg(path).arg(fileChanges) + stands;
     return preview;
 }
 

@@ -27,15 +27,17 @@ struct HookChangePreview {
     std::vector<Line> lines;
     bool positive = true;  // a connect (entries added); false for a disconnect
     // Said under the buttons when the file changed while an earlier preview
-    // of it was open, and this one was read afresh; empty otherwise.
+    // of it was open, and this one was read afresh; empty otherwise. Each
+    // further change says how many there were, so that a Connect that met
+    // one more does not look as though it did nothing.
     QString changed;
 
     bool operator==(const HookChangePreview&) const = default;
 
-    // `connecting` tells a connect's plan from a disconnect's; `fileChanged`:
-    // the plan was read again because the file changed since the last one.
+    // `connecting` tells a connect's plan from a disconnect's; `fileChanges`:
+    // how many times the plan was read again because the file had changed.
     static HookChangePreview of(const ConfigChange& plan, bool connecting, const std::filesystem::path& home,
-                                bool fileChanged = false);
+                                int fileChanges = 0);
 };
 
 }  // namespace quillaro::app

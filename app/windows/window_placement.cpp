@@ -32,14 +32,22 @@ QRectF spotlightFrame(const QRectF& v, const std::optional<QRectF>& keepClear) {
     const double y = std::max(std::min(barTop, area.bottom() - s.height()), area.top());
     const QRectF placed(QPointF(x, y), s);
     if (!keepClear || !placed.intersects(*keepClear)) return placed;
-    // The bar's edges in this space, from the card's bottom edge.
-    const double barLow = s.height() - bar.bottom(), barHigh = s.height() - bar.top();
-    const double above = keepClear->bottom() + 8 - barLow;
-    const double below = keepClear->top() - 8 - barHigh;
+    // What shows of the card on a first opening, the bar and the toast above
+    // it: its edges in this space, from the card's bottom edge.
+    const double low = s.height() - bar.bottom(), high = s.height() - bar.top() + spotlightToastReach * k;
+    const auto covered = [&](double at) {
+        const QRectF shown = QRectF(x + bar.left(), at + low, spotlightArrow.right() * k - bar.left(), high - low) & *keepClear;
+        return shown.width() * shown.height();
+    };
+    const double above = keepClear->bottom() + 8 - low;
+    const double below = keepClear->top() - 8 - high;
+    const double foot = area.top() - low;
     const auto fits = [&](double at) { return at >= area.top() && at + s.height() <= area.bottom(); };
+    const auto topInside = [&](double at) { return at + s.height() <= area.bottom(); };
     if (fits(above)) return {QPointF(x, above), s};
     if (fits(below)) return {QPointF(x, below), s};
-    if (below + s.height() <= area.bottom() && below + barLow >= area.top()) return {QPointF(x, below), s};
+    if (topInside(below) && below + low >= area.top()) return {QPointF(x, below), s};
+    if (topInside(foot) && covered(foot) < covered(y)) return {QPointF(x, foot), s};
     return placed;
 }
 
@@ -124,7 +132,11 @@ QRectF clearOfNotifications(const QRectF& frame, const QRectF& v, std::optional<
     QRectF moved = frame;
     if (below) moved.moveTop(area.top() - gap - frame.height());
     else moved.moveTop(area.bottom() + gap);
-    return moved.top() >= v.top() && moved.bottom() <= v.bottom() ? moved : frame;
+    if (moved.top() >= v.top() && moved.bottom() <= v.bottom()) return moved;
+    moved = frame;
+    if (frame.center().x() < area.center().x()) moved.moveRight(area.left() - gap);
+    else moved.moveLeft(area.right() + gap);
+    return moved.left() >= v.left() && moved.right() <= v.right() ? moved : frame;
 }
 
 QRectF glowFrame(QPointF m, QSizeF s, QPointF hot) {

@@ -23,6 +23,10 @@ inline constexpr QSizeF expandedPanelSize{720, 540};
 inline constexpr QRectF spotlightBar{36, 118.8, 468, 50.4};
 inline constexpr QRectF spotlightArrow{514.8, 118.8, 50.4, 50.4};
 inline constexpr QRectF spotlightAvatar{50.4, 129.6, 28.8, 28.8};
+// A toast (the bar's hint on a first opening) stands centred this far above
+// the bar's top; one of a line reaches this far above it.
+inline constexpr double spotlightToastLift = 21.6;
+inline constexpr double spotlightToastReach = 36;
 // The visible frame used when there is no screen at all.
 inline constexpr QRectF fallbackScreen{0, 0, 1440, 900};
 // The panel card keeps this far inside the screen and from the pointer.
@@ -50,9 +54,11 @@ QRectF spotlightRoom(const QRectF& frame, const QRectF& visibleFrame);
 // the top, never lower than 8 above the bottom; then shifted to keep the
 // whole card 8 inside the frame (on a frame too narrow, its left edge, where
 // the bar starts; too low, its bottom). Given a window to keep clear of (the
-// onboarding card), the bar goes just above that window, or just below it,
-// where the whole card then fits; else below it with the card's top inside
-// (the card's content hangs from its top); else where it would have been.
+// onboarding card), the bar and the toast above it go just above that window,
+// or just below it, where the whole card then fits; else below it with the
+// card's top inside (the card's content hangs from its top); else, with no
+// room clear of it, at the frame's foot where they cover less of it there
+// than where they would have been; else where they would have been.
 QRectF spotlightFrame(const QRectF& visibleFrame, const std::optional<QRectF>& keepClearOf = std::nullopt);
 
 // A pinned card that changes size keeps its top-left corner and is pulled
@@ -84,7 +90,9 @@ QRectF notificationArea(const NotificationPlace& place, const QRectF& visibleFra
 // `frame` moved off the notification area of `visibleFrame`, with a gap of
 // 8: below it from a top place, above it from a bottom one, from one in the
 // middle to the side of it where the frame's centre is, where it then stays
-// inside the frame; else as it was. Unchanged without a place. The area
+// inside the frame; else, too tall for that (the panel on a small screen),
+// beside it on the side of the frame's centre, where it then stays inside;
+// else as it was. Unchanged without a place. The area
 // reaches over the notifications `onScreen` on that frame too, as large as
 // they really are.
 QRectF clearOfNotifications(const QRectF& frame, const QRectF& visibleFrame, std::optional<NotificationPlace> place,

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 #include "app/look/motion_gate.h"
@@ -34,7 +37,7 @@ TEST_F(Gallery, OpensWithOneLiveCellPerFaceAndAnimation) {
     EXPECT_EQ(gallery.height(), 640);
     gallery.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&gallery));
-    // Every column, the seventh too, shows whole beside the scroll bar.
+    // Every column, the seventh too, shows whole.
     const QWidget* viewport = gallery.findChild<QScrollArea*>()->viewport();
     for (const QWidget* figure : gallery.findChildren<StillMascot*>()) {
         const QRect cell(figure->parentWidget()->mapTo(viewport, QPoint()), figure->parentWidget()->size());
@@ -54,7 +57,20 @@ TEST_F(Gallery, OpensWithOneLiveCellPerFaceAndAnimation) {
     EXPECT_EQ(names.at(28), QString());  // the headline "Animations"
     EXPECT_EQ(names.at(29), QStringLiteral("sleeping"));
     EXPECT_EQ(names.last(), QStringLiteral("celebrate"));
-    EXPECT_TRUE(matchesGolden(renderAt(gallery, 1), QStringLiteral("mascot"), QStringLiteral("gallery")));
+    // The page's ground reaches the window's right edge: no scroll bar's strip stands there.
+    const QImage shown = renderAt(gallery, 1);
+    int strip = 0;
+    for (int x = shown.width() - 16; x < shown.width(); ++x)
+        for (int y = 0; y < shown.height(); ++y) strip += shown.pixel(x, y) != QColor::fromRgbF(0.96f, 0.96f, 0.96f).rgb();
+    EXPECT_EQ(strip, 0);
+    EXPECT_TRUE(matchesGolden(shown, QStringLiteral("mascot"), QStringLiteral("gallery")));
+
+    // The wheel still scrolls the page down to its last animations.
+    QScrollArea* scroll = gallery.findChild<QScrollArea*>();
+    QWheelEvent wheel(QPointF(400, 300), scroll->viewport()->mapToGlobal(QPointF(400, 300)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroll->viewport(), &wheel);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(Gallery, TintsCycleNoneThenTheFourAgents) {

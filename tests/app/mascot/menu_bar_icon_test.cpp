@@ -129,26 +129,36 @@ int bodyInk(const QImage& picture) {
     return ink;
 }
 
-// On the smallest icons a tray gives, a one-digit count's badge leaves the
-// mascot beside it 55 % of its body in sight.
-TEST(MenuBarIcon, OnASmallIconTheBadgeLeavesTheMascotRoom) {
+// Beside a one-digit count's badge the mascot keeps most of its body in
+// sight: 55 % on the smallest icons a tray gives, 60 % on a slot of 22 or 24
+// pixels, where it stands three quarters of the icon tall.
+TEST(MenuBarIcon, BesideAOneDigitCountTheMascotKeepsItsSize) {
     const AvatarPlayer player(builtIn());
-    for (const int side : {16, 20}) {
-        const int alone = bodyInk(MenuBarIcon::image(player, {true, 0}, side, 1));
-        const int beside = bodyInk(MenuBarIcon::image(player, {true, 3}, side, 1));
-        EXPECT_GE(beside * 100, alone * 55) << side << " px: " << beside << " of " << alone;
+    const struct {
+        int side;
+        int percent;
+    } cases[] = {{16, 55}, {20, 55}, {22, 60}, {24, 60}};
+    for (const auto& c : cases) {
+        const int alone = bodyInk(MenuBarIcon::image(player, {true, 0}, c.side, 1));
+        const int beside = bodyInk(MenuBarIcon::image(player, {true, 3}, c.side, 1));
+        EXPECT_GE(beside * 100, alone * c.percent) << c.side << " px: " << beside << " of " << alone;
     }
 }
 
 TEST(MenuBarIcon, TheCountsBadgeLeavesTheHeadInSight) {
-    // A count moves the figure to the bottom left, under the badge's left
-    // end: the middle of its head shows the dark body, not the amber badge.
+    // A count moves the figure to the bottom left, its head clear of a round
+    // badge's ring, and under a wide badge's lower left corner: there the
+    // middle of its head shows the dark body, not the amber badge.
     const AvatarPlayer player(builtIn());
-    for (int count : {3, 12}) {
-        const QImage icon = MenuBarIcon::image(player, {true, count}, 22, 2);
-        const QColor seen = icon.pixelColor(13, 20);  // at ratio 2
-        EXPECT_LT(seen.lightnessF(), 0.3) << count << ": " << seen.name().toStdString();
-        EXPECT_GT(seen.alphaF(), 0.9) << count;
+    const struct {
+        int count;
+        QPoint head;  // at ratio 2
+    } cases[] = {{3, {15, 14}}, {12, {13, 20}}};
+    for (const auto& c : cases) {
+        const QImage icon = MenuBarIcon::image(player, {true, c.count}, 22, 2);
+        const QColor seen = icon.pixelColor(c.head);
+        EXPECT_LT(seen.lightnessF(), 0.3) << c.count << ": " << seen.name().toStdString();
+        EXPECT_GT(seen.alphaF(), 0.9) << c.count;
     }
 }
 

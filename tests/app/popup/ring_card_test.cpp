@@ -76,5 +76,31 @@ TEST(RingCard, RightToLeftTitleGoldens) {
         }
 }
 
+// A bare title away from the selection, turned with the ring, as it rests
+// on a light desktop: its letters on a plate of the card's fill whose edge
+// stays crisp, so that the grey letters read at 2× as at 1×.
+TEST(RingCard, ABareTurnedTitleOnItsPlateGoldens) {
+    const DialEntry entry = DialEntry::chat(chat(Agent::codex, SessionStatus::working, QStringLiteral("Fix the login page")));
+    const SpotTheme theme{ColorScheme::light};
+    for (const qreal ratio : {1.0, 2.0}) {
+        QImage picture = clearPicture(QSizeF(RingLayout::cardWidth, 60), ratio);
+        picture.fill(QColor(180, 194, 208));
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(0, 20);
+            painter.rotate(0.28 * 28);
+            painter.setOpacity(0.643);  // one step from the selection
+            RingCard card;
+            const QRectF box(0, 0, RingLayout::cardWidth, 30);
+            card.paintHalo(painter, entry, box, 0, theme, false);
+            RingCard::paintTexts(painter, entry, box, 0, theme);
+        }
+        // The plate's edge is faint: each of its pixels counts.
+        EXPECT_TRUE(matchesGolden(picture, "popup", QStringLiteral("ring_card_bare_turned%1").arg(ratio > 1 ? "@2x" : ""),
+                                  {.channel = 6, .probes = {QRectF(0, 0, RingLayout::cardWidth, 60)}}));
+    }
+}
+
 }  // namespace
 }  // namespace quillaro::app

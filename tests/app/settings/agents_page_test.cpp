@@ -214,20 +214,31 @@ TEST_P(AgentsPageRewritten, AFileRewrittenUnderAnOpenPreviewIsReadAgainAndSaysSo
     } else {
         std::ofstream(settings, std::ios::trunc) << rewritten;
     }
-    preview->confirmButton()->click();
-    ASSERT_TRUE(eventually([&] { return !claude().working(); }));
-    EXPECT_EQ(claude().failureText(), "");
-    EXPECT_EQ(readTextFile(settings), rewritten);
-    ASSERT_TRUE(claude().preview());
-    EXPECT_EQ(claude().preview()->changedText(),
+    // A Connect that meets the file as `now` leaves it so and shows the preview read again.
+    const auto connectMeeting = [&](const std::string& now) -> std::string {
+        QTest::mouseClick(claude().preview()->confirmButton(), Qt::LeftButton);
+        EXPECT_TRUE(eventually([&] { return !claude().working(); }));
+        EXPECT_EQ(claude().failureText(), "");
+        EXPECT_EQ(readTextFile(settings), now);
+        return claude().preview() ? claude().preview()->changedText().toStdString() : "no preview";
+    };
+    EXPECT_EQ(connectMeeting(rewritten),
               "~/.claude/settings.json changed while this was open. Nothing was written; this is the change as it "
               "stands now.");
 
-    claude().preview()->confirmButton()->click();
+    // Rewritten once more before the next Connect: the notice says so anew,
+    // rather than look the same as though the press did nothing.
+    const std::string again = "{\n  \"hooks\": {},\n  \"theme\": \"dark\",\n  \"model\": \"opus\"\n}\n";
+    std::ofstream(settings, std::ios::trunc) << again;
+    EXPECT_EQ(connectMeeting(again),
+              "~/.claude/settings.json changed again while this was open (2 times). Nothing was written; this is the "
+              "change as it stands now.");
+
+    QTest::mouseClick(claude().preview()->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return claude().statusText() == "Connected \u00b7 10 hooks"; }));
     const auto written = JSONValue::parse(readTextFile(settings));
     ASSERT_TRUE(written.ok() && written->get("hooks") && written->get("hooks")->get("Stop"));
-    EXPECT_EQ(written->get("model")->compact(), "\"sonnet\"");
+    EXPECT_EQ(written->get("model")->compact(), "\"opus\"");
 }
 
 INSTANTIATE_TEST_SUITE_P(ByRenameOrInPlace, AgentsPageRewritten, ::testing::Bool());

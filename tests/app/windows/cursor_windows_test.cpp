@@ -151,13 +151,14 @@ TEST_F(WindowsTest, TheSpotlightSitsAQuarterDownTheScreenUnderThePointer) {
     EXPECT_NEAR(geometry.left() + (WindowPlacement::spotlightBar.left() + WindowPlacement::spotlightArrow.right()) / 2,
                 720, 1);
     EXPECT_EQ(windows->popupFrame().size().toSize(), WindowPlacement::spotlightSize.toSize());
-    // With a card to keep clear of (the onboarding's), the next opening puts the bar below it.
+    // With a card to keep clear of (the onboarding's), the next opening puts the bar, and the hint above it, below it.
     windows->dismissPopup(false);
     advance(1);
     const QRectF onboarding(380, 190, 680, 560);  // bottom-left space
     windows->keepClearOf = [onboarding] { return std::optional<QRectF>(onboarding); };
     windows->togglePopup();
-    EXPECT_NEAR(windows->popupFrame().bottom() - WindowPlacement::spotlightBar.top(), onboarding.top() - 8, 1);
+    EXPECT_NEAR(windows->popupFrame().bottom() - WindowPlacement::spotlightBar.top(),
+                onboarding.top() - 8 - WindowPlacement::spotlightToastReach, 1);
 }
 
 TEST_F(WindowsTest, IntroTimetableOfBothCards) {

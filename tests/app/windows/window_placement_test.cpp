@@ -60,6 +60,7 @@ TEST(WindowPlacement, SpotlightKeepsItsWholeCardOnScreenAndClearOfAWindow) {
         std::optional<QRectF> keepClear;
         QPointF origin;  // bottom-left corner of the card
         double scale = 1;
+        double overlap = 0;  // how far the toast's top may reach over the window
     };
     const Case cases[] = {
         {"room enough: centred on the bar", laptop, std::nullopt, {419.4, 376.2}},
@@ -69,8 +70,12 @@ TEST(WindowPlacement, SpotlightKeepsItsWholeCardOnScreenAndClearOfAWindow) {
          std::nullopt, {8, 104.0222222222222}, 704.0 / 891},
         {"a window elsewhere changes nothing", wide, QRectF(0, 0, 100, 100), {659.4, 509.4}},
         {"the bar 8 above the onboarding card", wide, onWide, {659.4, 608.6}},
-        {"no room above: the bar 8 below it, the card's top inside", laptop, onLaptop, {419.4, -107.8}},
+        {"no room above: the toast 8 below it, the card's top inside", laptop, onLaptop, {419.4, -143.8}},
         {"no room at all: where it would have been", laptop, QRectF(-10, -10, 1460, 920), {419.4, 376.2}},
+        // 1440x900 at 150 %: the last step's card reaches 8 from the foot;
+        // the toast's top covers 2.4 of its foot, the shortcut step's card none.
+        {"no room beside the card: at the foot, under the card's edge", QRectF(0, 0, 960, 600),
+         QRectF(180, 92, 600, 440), {61, -231.4}, 1, 2.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,10 +86,10 @@ TEST(WindowPlacement, SpotlightKeepsItsWholeCardOnScreenAndClearOfAWindow) {
             EXPECT_TRUE(c.visible.adjusted(8 - 1e-9, 8 - 1e-9, -8 + 1e-9, -8 + 1e-9).contains(card));
         }
         if (c.keepClear && c.keepClear->width() < c.visible.width()) {
-            // The bar (in the card's top-left space) never overlaps the window.
-            const QRectF bar(card.left() + spotlightBar.left(), card.bottom() - spotlightBar.bottom(),
-                             spotlightArrow.right() - spotlightBar.left(), spotlightBar.height());
-            EXPECT_FALSE(bar.intersects(*c.keepClear));
+            // The bar and the toast above it (in the card's top-left space) never overlap the window.
+            const QRectF shown(card.left() + spotlightBar.left(), card.bottom() - spotlightBar.bottom(),
+                               spotlightArrow.right() - spotlightBar.left(), spotlightBar.height() + spotlightToastReach);
+            EXPECT_FALSE(shown.adjusted(0, 0, 0, -c.overlap).intersects(*c.keepClear));
         }
     }
 }
@@ -195,9 +200,9 @@ TEST(WindowPlacement, ChipFlipsNearTheRightAndBottomEdges) {
 // frame: y 695 to 875); in a bottom corner, above them; beside the middle of
 // the screen, to the side their centre is on; elsewhere, and without a
 // place, they stay. An offset moves the notifications in from the edges.
-// One that would leave the frame stays too.
+// One too tall to pass them goes beside them; one that would leave the
+// frame either way stays.
 TEST(WindowPlacement, ThePanelAndTheChipKeepClearOfTheNotifications) {
-    const QRectF visible(0, 0, 1440, 875);
     const QRectF panel(1440 - 12 - 440, 875 - 12 - 540, 440, 540);
     const QRectF chip(1100, 800, 320, 48);
     using C = NotificationCorner;
@@ -208,6 +213,7 @@ TEST(WindowPlacement, ThePanelAndTheChipKeepClearOfTheNotifications) {
         std::optional<P> place;
         QRectF want;
         std::vector<QRectF> onScreen = {};
+        QRectF visible = QRectF(0, 0, 1440, 875);
     };
     const Case cases[] = {
         {"the panel, top right", panel, P{C::topRight, {}}, {988, 695 - 8 - 540, 440, 540}},
@@ -216,7 +222,12 @@ TEST(WindowPlacement, ThePanelAndTheChipKeepClearOfTheNotifications) {
         {"the chip, bottom left", {100, 20, 320, 48}, P{C::bottomLeft, {}}, {100, 180 + 8, 320, 48}},
         {"the panel, the other corner", panel, P{C::topLeft, {}}, panel},
         {"no place known", panel, std::nullopt, panel},
-        {"no room below", {1000, 100, 400, 775}, P{C::topRight, {}}, {1000, 100, 400, 775}},
+        // 2560x1440 at 200 % with a panel of 40 at the foot: no room below them, room beside.
+        {"the panel on a small screen, top right", {1280 - 12 - 440, 40 + 12, 440, 540}, P{C::topRight, {}},
+         {1280 - 420 - 8 - 440, 52, 440, 540}, {}, {0, 40, 1280, 680}},
+        {"the panel on a small screen, top left", {12, 52, 440, 540}, P{C::topLeft, {}}, {420 + 8, 52, 440, 540}, {},
+         {0, 40, 1280, 680}},
+        {"no room below or beside", {300, 100, 1100, 775}, P{C::topRight, {}}, {300, 100, 1100, 775}},
         // 300 down from the top: y 395 to 575.
         {"the chip above notifications moved down", chip, P{C::topRight, {10, 300}}, chip},
         {"the chip on notifications moved down", {1100, 500, 320, 48}, P{C::topRight, {10, 300}},
@@ -237,7 +248,7 @@ TEST(WindowPlacement, ThePanelAndTheChipKeepClearOfTheNotifications) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        expectRect(clearOfNotifications(c.frame, visible, c.place, c.onScreen), c.want);
+        expectRect(clearOfNotifications(c.frame, c.visible, c.place, c.onScreen), c.want);
     }
 }
 

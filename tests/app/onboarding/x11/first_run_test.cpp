@@ -217,6 +217,43 @@ TEST(OnboardingFirstRun, TheShortcutTriedOnItsStepOpensThePopupClearOfEveryCard)
     EXPECT_EQ(app.stop(), 0);
 }
 
+// On a screen of 960 × 600 points (1440 × 900 at 150 %) the card leaves no
+// room for the popup above or below it: the bar and its first hint go to the
+// screen's foot, clear of the shortcut step's buttons and the card's edge
+// under them.
+TEST(OnboardingFirstRun, OnASmallScreenThePopupsHintKeepsOffTheShortcutCard) {
+    FirstRun f;
+    constexpr double kScale = 1.5;
+    QuillaroProcess app(f.home.path(), {{"QUILLARO_SOUND_FILE", (f.home.path() / "mix.wav").string()},
+                                        {"QT_SCALE_FACTOR", "1.5"}});
+    ASSERT_TRUE(waitUntil([] { return !onboardingWindow().empty(); }));
+    const auto window = geometryOf(onboardingWindow());
+    ASSERT_EQ(window.height, int(560 * kScale)) << "drawn whole";
+    // Points of the shortcut card (60, 76 in the window, 560 × 408) on the screen.
+    const auto onScreen = [&](double x, double y, double width, double height) {
+        return QRect(window.x + int(x * kScale), window.y + int(y * kScale), int(width * kScale), int(height * kScale));
+    };
+    const QRect caps = onScreen(60 + 150, 76 + 120, 260, 60);
+    // Return on each card until the shortcut step shows its key caps.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (pixelsWhere(f.home.path(), caps, capGrey) > 2000) return true;
+            run({"/usr/bin/xdotool", "key", "Return"});
+            return waitUntil([&] { return pixelsWhere(f.home.path(), caps, capGrey) > 2000; }, 3);
+        },
+        60));
+    run({"/usr/bin/xdotool", "key", "ctrl+alt+space"});
+    ASSERT_TRUE(waitUntil(popupShown, 5)) << "the popup opens on the shortcut step";
+    // The hint's green mark shows under the card's status line.
+    const int statusFoot = onScreen(0, 76 + 408 - 40, 0, 0).y();
+    const QRect underStatus(0, statusFoot, 1440, 900 - statusFoot);
+    ASSERT_TRUE(waitUntil([&] { return pixelsWhere(f.home.path(), underStatus, green) > 20; }, 10)) << "no hint shows";
+    // The card's dark ground under its buttons, down to its edge.
+    EXPECT_EQ(pixelsWhere(f.home.path(), onScreen(60 + 8, 76 + 408 - 24, 560 - 16, 22), light), 0)
+        << "the popup's hint or bar covers the shortcut card's foot";
+    EXPECT_EQ(app.stop(), 0);
+}
+
 TEST(OnboardingFirstRun, EscapeDuringTheIntroClosesIt) {
     FirstRun f;
     QuillaroProcess app(f.home.path(), {{"QUILLARO_SOUND_FILE", (f.home.path() / "mix.wav").string()}});

@@ -180,17 +180,20 @@ TEST(WholeAppNotificationArea, TheChipKeepsClearOfWhatARealServerShows) {
 // The panel chosen from the tray icon's menu, in a tray at the top right:
 // it opens by the pointer, on the icon, under the notifications of a server
 // that shows them there unless it keeps clear of them; Plasma's settings
-// file is Plasma's alone.
+// file is Plasma's alone. At 150 % (960 × 600 points) there is no room for
+// it under them: it opens beside them, its pin and close buttons in sight.
 TEST(WholeAppNotificationArea, ThePanelFromTheTrayKeepsClearOfTheNotifications) {
     struct Case {
         const char* server;
         const char* plasmaPosition;  // in Plasma's settings file; none when empty
         bool clear;
+        double scale = 1;
     };
     for (const Case& c : {Case{"xfce4-notifyd", "", true}, Case{"Plasma", "TopRight", true},
                           Case{"Plasma", "", false},  // by its applet, at the bottom right
-                          Case{"fake-notification-server", "BottomLeft", true}}) {
-        SCOPED_TRACE(std::string(c.server) + " " + c.plasmaPosition);
+                          Case{"fake-notification-server", "BottomLeft", true},
+                          Case{"fake-notification-server", "", true, 1.5}}) {
+        SCOPED_TRACE(std::string(c.server) + " " + c.plasmaPosition + " at " + std::to_string(c.scale));
         TrayBar tray;
         ASSERT_TRUE(tray.started());
         PrivateBus bus;
@@ -201,7 +204,7 @@ TEST(WholeAppNotificationArea, ThePanelFromTheTrayKeepsClearOfTheNotifications) 
         const auto config = whole.home.path() / ".config";
         if (*c.plasmaPosition)
             writeTextFile(config / "plasmanotifyrc", std::string("[Notifications]\nPopupPosition=") + c.plasmaPosition + "\n");
-        ASSERT_TRUE(whole.start({{"XDG_CONFIG_HOME", config.string()}}));
+        ASSERT_TRUE(whole.start({{"XDG_CONFIG_HOME", config.string()}, {"QT_SCALE_FACTOR", std::to_string(c.scale)}}));
 
         std::optional<ScreenWindow> icon;
         ASSERT_TRUE(eventually([&] { return (icon = trayIcon()).has_value(); }, 20));
@@ -214,8 +217,10 @@ TEST(WholeAppNotificationArea, ThePanelFromTheTrayKeepsClearOfTheNotifications) 
         pressKey("Return");
         std::optional<ScreenWindow> panel;
         ASSERT_TRUE(eventually([&] { return (panel = visibleWindow("Quillaro")) && takesPointer(*panel); }, 20));
-        if (c.clear) EXPECT_GE(panel->y, kNotificationsFoot) << panel->y;
-        else EXPECT_LT(panel->y, kNotificationsFoot) << panel->y;
+        // The notifications' room at the screen's top right, in its pixels.
+        const QRect room(int(1440 - 420 * c.scale), 0, int(420 * c.scale), int(kNotificationsFoot * c.scale));
+        const bool onRoom = QRect(panel->x, panel->y, panel->width, panel->height).intersects(room);
+        EXPECT_EQ(onRoom, !c.clear) << panel->width << "x" << panel->height << " at " << panel->x << "," << panel->y;
         EXPECT_EQ(whole.stop(), 0);
     }
 }
