@@ -113,6 +113,8 @@ Status QuillaroService::startServing() {
     removeStaleWrites();
     auto secret = paths_.loadOrCreateSecret();
     if (!secret) return secret.error();
+    // Before any hook or watcher reads the chats restored: those whose file stuck last time are not read.
+    const std::vector<SessionKey> heldBack = stuckTranscripts_.holdBack(reads_);
 
     // The handler reaches the service through the gate: once the service is
     // gone, a call that still arrives gets the silent answer.
@@ -131,8 +133,7 @@ Status QuillaroService::startServing() {
     server_ = std::move(server);
 
     keepDamagedFilesAside();
-    // Before any read of the chats restored: those whose file stuck last time are not read.
-    for (const SessionKey& key : stuckTranscripts_.holdBack(reads_)) tellUnreadable(key, true);
+    for (const SessionKey& key : heldBack) tellUnreadable(key, true);
     // Chats whose agent went while nothing was listening end at once.
     processWatcher_.checkProcesses();
 
