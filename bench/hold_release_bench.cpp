@@ -19,9 +19,9 @@ HookRequest permissionRequest() {
     HookRequest request;
     request.agent = "claude";
     request.event = "PermissionRequest";
-    request.payload = *JSONValue::parse(
+    request.payload = std::make_shared<const JSONValue>(*JSONValue::parse(
         R"({"session_id":"bench","hook_event_name":"PermissionRequest","tool_name":"Bash",)"
-        R"("tool_input":{"command":"make install"}})");
+        R"("tool_input":{"command":"make install"}})"));
     request.pid = 1;
     return request;
 }

@@ -22,9 +22,9 @@ using namespace quillaro;
 
 HookRequest sampleRequest() {
     HookRequest request{.agent = "claude", .event = "PostToolUse", .pid = 4242};
-    request.payload = *JSONValue::parse(
+    request.payload = std::make_shared<const JSONValue>(*JSONValue::parse(
         R"({"session_id":"3f2b","cwd":"/home/user/project","hook_event_name":"PostToolUse",)"
-        R"("tool_name":"Bash","tool_input":{"command":"ls -la src"},"tool_response":{"stdout":"a\nb\nc"}})");
+        R"("tool_name":"Bash","tool_input":{"command":"ls -la src"},"tool_response":{"stdout":"a\nb\nc"}})"));
     return request;
 }
 

@@ -185,7 +185,7 @@ int run(int argc, char** argv) {
     HookRequest request;
     request.agent = std::string(cliName(*agent));
     request.event = event;
-    request.payload = std::move(payload);
+    request.payload = std::make_shared<const JSONValue>(std::move(payload));
     request.pid = self;
     request.host = HostApp::detect(HostApp::currentEnvironment());
     request.agentPid = agentPid;

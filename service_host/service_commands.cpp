@@ -67,6 +67,21 @@ void addServiceCommands(CommandTable& table, QuillaroService& service, HostOutpu
         output.json(JSONValue::array(std::move(chats)));
         return true;
     });
+    // A chat whose file stuck in an earlier run is read again, at the user's word.
+    table.add("read-again", "read-again AGENT SESSION", [&](std::string_view arguments) {
+        std::string_view rest;
+        const std::string_view agentText = firstWord(arguments, rest);
+        const auto agent = fromRaw<AgentKind>(agentText);
+        const std::string_view id = trimmed(rest);
+        if (!agent || !service.store().chat(SessionKey{*agent, std::string(id)})) {
+            output.error("\"read-again\" needs an agent and the id of one of its chats, not \"" +
+                         std::string(trimmed(arguments)) + "\".");
+            return true;
+        }
+        service.readAgain(SessionKey{*agent, std::string(id)});
+        output.json(JSONObjectBuilder().add("readingAgain", std::string(id)).build());
+        return true;
+    });
     table.add("quit", "quit", [](std::string_view) { return false; });
 }
 

@@ -41,6 +41,7 @@ public:
 
     void setEntries(std::vector<quillaro::app::DialEntry> entries);
     void setPos(double pos);
+    double pos() const { return pos_; }
     void setReveal(double reveal);
     double reveal() const { return reveal_; }
     void setHover(std::optional<int> hover);

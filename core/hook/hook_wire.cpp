@@ -9,11 +9,23 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "core/base/clock.h"
 #include "core/base/growing_read.h"
 #include "core/base/text.h"
 #include "core/json/json_coding.h"
+
+namespace quillaro {
+
+bool HookRequest::operator==(const HookRequest& other) const {
+    const auto fields = [](const HookRequest& r) {
+        return std::tie(r.agent, r.event, r.pid, r.host, r.agentPid, r.noHold, r.environment);
+    };
+    return fields(*this) == fields(other) && *payload == *other.payload;
+}
+
+}  // namespace quillaro
 
 namespace quillaro::Wire {
 namespace {
@@ -80,7 +92,7 @@ std::string encode(const HookRequest& request, std::string_view secret) {
     builder.add("agent", request.agent)
         .add("event", request.event)
         .add("pid", request.pid)
-        .add("payload", request.payload.isObject() ? request.payload : JSONValue::object())
+        .add("payload", request.payload && request.payload->isObject() ? *request.payload : JSONValue::object())
         .add("host", request.host)
         .add("agentPid", request.agentPid);
     if (request.noHold) builder.add("noHold", true);
@@ -109,7 +121,7 @@ std::optional<DecodedRequest> decode(std::string_view text) {
     DecodedRequest decoded{*secret, HookRequest{.agent = *agent, .event = *event}};
     HookRequest& request = decoded.request;
     if (JSONValue* payload = object->get("payload"); payload && payload->isObject())
-        request.payload = std::move(*payload);
+        request.payload = std::make_shared<const JSONValue>(std::move(*payload));
     request.pid = int32Member(*object, "pid").value_or(0);
     if (const std::string* host = stringMember(*object, "host")) request.host = *host;
     request.agentPid = int32Member(*object, "agentPid");

@@ -15,6 +15,7 @@
 
 #include "core/base/scoped_fd.h"
 #include "core/gating/agent_environment.h"
+#include "core/hook/payload.h"
 #include "core/json/json_value.h"
 #include "core/model/hook_output.h"
 
@@ -24,7 +25,7 @@ namespace quillaro {
 struct HookRequest {
     std::string agent;  // the helper's --agent, e.g. "claude"
     std::string event;  // the helper's --event, e.g. "PreToolUse"
-    JSONValue payload = JSONValue::object();  // the hook's JSON object, always an object
+    SharedPayload payload = emptyPayload();  // the hook's JSON object, always an object, never null
     int32_t pid = 0;    // the helper's own process id
     std::optional<std::string> host = std::nullopt;  // the application hosting the agent
     std::optional<int32_t> agentPid = std::nullopt;
@@ -33,7 +34,8 @@ struct HookRequest {
     // configuration); empty from a helper that passed none.
     AgentEnvironment environment = {};
 
-    bool operator==(const HookRequest&) const = default;
+    // Payloads compare by their values.
+    bool operator==(const HookRequest& other) const;
 };
 
 // The answer to one hook call: what the helper prints and its exit code.

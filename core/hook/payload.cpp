@@ -4,18 +4,14 @@
 
 namespace quillaro {
 
-namespace {
-
-const JSONValue& emptyObject() {
-    static const JSONValue empty = JSONValue::object();
+const SharedPayload& emptyPayload() {
+    static const SharedPayload empty = std::make_shared<const JSONValue>(JSONValue::object());
     return empty;
 }
 
-}  // namespace
+Payload::Payload() : raw_(emptyPayload().get()) {}
 
-Payload::Payload() : raw_(&emptyObject()) {}
-
-Payload::Payload(const JSONValue& raw) : raw_(raw.isObject() ? &raw : &emptyObject()) {}
+Payload::Payload(const JSONValue& raw) : raw_(raw.isObject() ? &raw : emptyPayload().get()) {}
 
 std::optional<std::string> Payload::string(std::string_view key) const {
     const JSONValue* v = value(key);

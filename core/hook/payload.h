@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,13 @@
 #include "core/json/json_value.h"
 
 namespace quillaro {
+
+// A hook call's JSON object: parsed once where the call comes in, then read
+// and kept (a chat's tool calls keep their inputs) by any thread, never copied.
+using SharedPayload = std::shared_ptr<const JSONValue>;
+
+// The empty object, shared.
+const SharedPayload& emptyPayload();
 
 class Payload {
 public:

@@ -125,39 +125,43 @@ bool isQuestionTool(const std::optional<std::string>& tool) {
     return questionNames().contains(lowered) || permissionNames().contains(lowered);
 }
 
-std::optional<JSONValue> asDict(const JSONValue* input) {
-    if (!input) return std::nullopt;
-    if (input->isObject()) return *input;
+const JSONValue* asDict(const JSONValue* input, std::shared_ptr<const JSONValue>& read) {
+    if (!input) return nullptr;
+    if (input->isObject()) return input;
     if (const std::string* text = input->stringValue()) {
         auto parsed = JSONValue::parse(*text);
-        if (parsed.ok() && parsed->isObject()) return std::move(parsed).value();
+        if (parsed.ok() && parsed->isObject()) {
+            read = std::make_shared<const JSONValue>(std::move(parsed).value());
+            return read.get();
+        }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 ToolCall unwrap(const std::optional<std::string>& tool, const JSONValue* input) {
-    auto unchanged = [&] { return ToolCall{tool, input ? std::optional<JSONValue>(*input) : std::nullopt}; };
-    if (isQuestionTool(tool)) return unchanged();
-    auto map = asDict(input);
-    if (!map) return unchanged();
+    if (isQuestionTool(tool)) return {tool, input, nullptr};
+    std::shared_ptr<const JSONValue> read;
+    const JSONValue* map = asDict(input, read);
+    if (!map) return {tool, input, nullptr};
     for (std::string_view key : {"toolName", "tool_name", "name"}) {
         const JSONValue* v = map->get(key);
         const std::string* name = v ? v->stringValue() : nullptr;
         if (!name || !isQuestionTool(*name)) continue;
         for (std::string_view inner : {"arguments", "args", "input", "parameters"})
-            if (const JSONValue* arguments = map->get(inner)) return {*name, *arguments};
-        std::string found = *name;  // lives inside the map that moves out below
-        return {std::move(found), std::move(*map)};
+            if (const JSONValue* arguments = map->get(inner)) return {*name, arguments, read};
+        return {*name, map, read};
     }
-    return unchanged();
+    return {tool, input, nullptr};
 }
 
 std::optional<AgentQuestion> question(const std::optional<std::string>& tool, const JSONValue* input) {
-    ToolCall call = unwrap(tool, input);
+    const ToolCall call = unwrap(tool, input);
     if (!isQuestionTool(call.name)) return std::nullopt;
-    JSONValue map = asDict(call.input ? &*call.input : nullptr).value_or(JSONValue::object());
-    if (isPermissionTool(call.name)) return permissionQuestion(map);
-    return askedQuestion(map);
+    static const JSONValue none = JSONValue::object();
+    std::shared_ptr<const JSONValue> read;
+    const JSONValue* map = asDict(call.input, read);
+    if (isPermissionTool(call.name)) return permissionQuestion(map ? *map : none);
+    return askedQuestion(map ? *map : none);
 }
 
 }  // namespace QuestionDescriber

@@ -2,6 +2,7 @@
 // one-text form in which a question is kept in a chat's timeline.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,10 +33,13 @@ namespace QuestionDescriber {
 const std::set<std::string, std::less<>>& questionNames();
 const std::set<std::string, std::less<>>& permissionNames();
 
-// A tool name and its input, as a tool call carries them.
+// A tool name and its input, as a tool call carries them: the input is the
+// caller's own, or part of a text input read as the object it holds (kept in
+// `read`), never a copy (an input may be megabytes).
 struct ToolCall {
     std::optional<std::string> name;
-    std::optional<JSONValue> input;
+    const JSONValue* input = nullptr;
+    std::shared_ptr<const JSONValue> read;
 };
 
 // True for a name in questionNames() or permissionNames(), in any letter case.
@@ -50,8 +54,9 @@ ToolCall unwrap(const std::optional<std::string>& tool, const JSONValue* input);
 // The question that a question or permission tool asks, or absent.
 std::optional<AgentQuestion> question(const std::optional<std::string>& tool, const JSONValue* input);
 
-// The input as an object: itself, or a text holding a JSON object; else absent.
-std::optional<JSONValue> asDict(const JSONValue* input);
+// The input as an object: itself, or a text holding a JSON object, read
+// into `read`; else null.
+const JSONValue* asDict(const JSONValue* input, std::shared_ptr<const JSONValue>& read);
 
 }  // namespace QuestionDescriber
 }  // namespace quillaro

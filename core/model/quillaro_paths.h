@@ -52,6 +52,8 @@ public:
     std::filesystem::path avatarFile() const { return appSupport() / "avatar.json"; }
     // The desktop notifications the app shows for requests, for the next start to close.
     std::filesystem::path notificationsFile() const { return appSupport() / "notifications.json"; }
+    // The agents' files whose read stuck, for the next start not to read them again.
+    std::filesystem::path stuckReadsFile() const { return appSupport() / "stuck-reads.json"; }
     // Held locked by the one service of this state folder while it runs.
     std::filesystem::path claimFile() const { return appSupport() / "service.lock"; }
     // While the marker exists, the hook helper appends each call to the trace.

@@ -9,8 +9,8 @@
 
 namespace quillaro {
 
-ChatReads::ChatReads(std::string threadName, std::function<void(const SessionKey&)> onStuck)
-    : state_(std::make_shared<State>(std::move(threadName), std::move(onStuck))) {}
+ChatReads::ChatReads(std::string threadName, std::function<void(const SessionKey&)> onStuck, BeforeRead beforeEach)
+    : state_(std::make_shared<State>(std::move(threadName), std::move(onStuck), std::move(beforeEach))) {}
 
 ChatReads::~ChatReads() { stop(); }
 
@@ -18,9 +18,26 @@ bool ChatReads::async(const SessionKey& key, Read read) { return ask(&key, std::
 
 bool ChatReads::asyncUnlessBusy(const SessionKey& key, Read read) { return ask(&key, std::move(read), true); }
 
+bool ChatReads::check(const SessionKey& key, Read read) { return ask(&key, std::move(read), true, true); }
+
+void ChatReads::hold(const SessionKey& key) {
+    std::lock_guard lock(state_->mutex);
+    state_->held.insert(key);
+}
+
+void ChatReads::release(const SessionKey& key) {
+    std::lock_guard lock(state_->mutex);
+    state_->held.erase(key);
+}
+
+std::vector<SessionKey> ChatReads::heldChats() const {
+    std::lock_guard lock(state_->mutex);
+    return {state_->held.begin(), state_->held.end()};
+}
+
 void ChatReads::lookForStuck() { (void)ask(nullptr, nullptr, false); }
 
-bool ChatReads::ask(const SessionKey* key, Read read, bool unlessBusy) {
+bool ChatReads::ask(const SessionKey* key, Read read, bool unlessBusy, bool evenHeld) {
     State& state = *state_;
     // Let go outside the lock: a read may hold what signals a waiter.
     std::vector<Read> dropped;
@@ -30,7 +47,8 @@ bool ChatReads::ask(const SessionKey* key, Read read, bool unlessBusy) {
         std::lock_guard lock(state.mutex);
         // The callers' calls are the clock that finds reads stuck.
         stuck = takeStuck(dropped);
-        if (key && !state.stopping && !state.stuck.contains(*key) && !(unlessBusy && state.chats.contains(*key))) {
+        if (key && !state.stopping && !state.stuck.contains(*key) && (evenHeld || !state.held.contains(*key)) &&
+            !(unlessBusy && state.chats.contains(*key))) {
             enqueue(*key, std::move(read));
             asked = true;
         }
@@ -168,6 +186,7 @@ void ChatReads::serve(const std::shared_ptr<State>& shared) {
         waiting.pop_front();
         state.running[key] = {next.number, monotonicSeconds()};
         lock.unlock();
+        if (state.beforeEach) state.beforeEach(key, state.owner);
         next.read(state.owner);
         next.read = nullptr;  // what it holds may signal a waiter: let go unlocked
         lock.lock();

@@ -8,7 +8,9 @@
 // reads and a stuck read of one chat never holds up another's. Until it
 // returns, that chat is not read again: its reads waiting are dropped, and
 // those asked are not taken. Each thread that waits on a stuck read is one
-// chat's, and no more than kStuckThreads of them are made.
+// chat's, and no more than kStuckThreads of them are made. The owner may
+// hold a chat back the same way (its file stuck in an earlier run) until it
+// lets go; only its checks are taken meanwhile.
 //
 // A stop waits a moment for the reads running, then leaves those still stuck
 // to end on their own threads, after their owner has gone. So a read touches
@@ -52,10 +54,14 @@ public:
     // How long a stop waits for the reads running.
     static constexpr double kStopWait = 1.0;
 
+    // Run on a reads' thread before each read of a chat, as a part of it.
+    using BeforeRead = std::function<void(const SessionKey& key, CallGate& owner)>;
+
     // Its threads are named `threadName`. `onStuck` is told of each chat
     // whose read is found stuck, once until that read returns, on the
     // thread that asked for a read then, with no lock of this held.
-    explicit ChatReads(std::string threadName, std::function<void(const SessionKey&)> onStuck = {});
+    explicit ChatReads(std::string threadName, std::function<void(const SessionKey&)> onStuck = {},
+                       BeforeRead beforeEach = {});
     ~ChatReads();
     ChatReads(const ChatReads&) = delete;
     ChatReads& operator=(const ChatReads&) = delete;
@@ -67,6 +73,12 @@ public:
     // that is asked again and again, so that none piles up behind a slow
     // read. Whether it was asked.
     bool asyncUnlessBusy(const SessionKey& key, Read read);
+    // Reads of the chat are not taken until release(), but for its checks.
+    void hold(const SessionKey& key);
+    void release(const SessionKey& key);
+    std::vector<SessionKey> heldChats() const;
+    // asyncUnlessBusy(), for a chat held back too: a look at whether it may be read again.
+    bool check(const SessionKey& key, Read read);
     // Finds the reads stuck since reads were last asked: for a caller's
     // timer, so that a chat's reads waiting behind stuck ones of others go
     // on, and the stuck chats are told, when no read is asked.
@@ -90,10 +102,11 @@ private:
     };
     // What the threads use: shared with them, as a stuck one outlives the reads.
     struct State {
-        State(std::string name, std::function<void(const SessionKey&)> stuckCall)
-            : threadName(std::move(name)), onStuck(std::move(stuckCall)) {}
+        State(std::string name, std::function<void(const SessionKey&)> stuckCall, BeforeRead before)
+            : threadName(std::move(name)), onStuck(std::move(stuckCall)), beforeEach(std::move(before)) {}
         const std::string threadName;
         const std::function<void(const SessionKey&)> onStuck;
+        const BeforeRead beforeEach;
         CallGate owner;
         std::mutex mutex;
         std::condition_variable wake;      // a chat's read is ready, or the end
@@ -104,6 +117,7 @@ private:
         std::deque<SessionKey> ready;   // chats with reads waiting, none running
         std::unordered_map<SessionKey, Running> running;
         std::unordered_set<SessionKey> stuck;  // of those running
+        std::unordered_set<SessionKey> held;   // by the owner
         std::set<uint64_t> unfinished;  // the numbers of the reads asked and not yet run, dropped or stuck
         uint64_t asked = 0;
         size_t idle = 0;  // threads waiting for a ready chat
@@ -122,9 +136,9 @@ private:
     // Under the state's lock: makes or wakes a thread for each chat ready,
     // as the bounds allow.
     void startThreads();
-    // async(), or asyncUnlessBusy() when `unlessBusy`; without a chat, only
-    // looks for reads stuck.
-    bool ask(const SessionKey* key, Read read, bool unlessBusy);
+    // async(), or asyncUnlessBusy() when `unlessBusy`, or check() when also
+    // `evenHeld`; without a chat, only looks for reads stuck.
+    bool ask(const SessionKey* key, Read read, bool unlessBusy, bool evenHeld = false);
     static void serve(const std::shared_ptr<State>& state);
     // Whether a thread may begin another read: fewer than kThreads that are
     // not stuck run. Under the state's lock.

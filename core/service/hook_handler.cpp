@@ -44,7 +44,7 @@ HookResponse HookHandler::handle(const HookRequest& request, const ClientProbe& 
 
     // Claude Code calls that carry Cursor's marker are Cursor's own runs of
     // Claude Code's hooks: answered safely and not counted.
-    if (*agent == AgentKind::claude && request.payload.get("cursor_version"))
+    if (*agent == AgentKind::claude && request.payload->get("cursor_version"))
         return HookResponse{adapter.failSafe(request.event)};
 
     auto parsed = readCall(*agent, adapter, request);
@@ -82,7 +82,7 @@ std::optional<ParsedHook> HookHandler::readCall(AgentKind agent, const AgentAdap
         std::lock_guard lock(lock_);
         lastEvent_[agent] = parts_.clock.now();
     }
-    auto parsed = adapter.parse(request.event, Payload(request.payload), parts_.clock);
+    auto parsed = adapter.parse(request.event, Payload(*request.payload), parts_.clock);
     // Unreadable calls of an installed event in a row mean the hooks need
     // reconnecting; the first readable one clears that.
     bool changed = false;

@@ -113,6 +113,8 @@ Status QuillaroService::startServing() {
     removeStaleWrites();
     auto secret = paths_.loadOrCreateSecret();
     if (!secret) return secret.error();
+    // Before any hook or watcher reads the chats restored: those whose file stuck last time are not read.
+    const std::vector<SessionKey> heldBack = stuckTranscripts_.holdBack(reads_);
 
     // The handler reaches the service through the gate: once the service is
     // gone, a call that still arrives gets the silent answer.
@@ -131,6 +133,7 @@ Status QuillaroService::startServing() {
     server_ = std::move(server);
 
     keepDamagedFilesAside();
+    for (const SessionKey& key : heldBack) tellUnreadable(key, true);
     // Chats whose agent went while nothing was listening end at once.
     processWatcher_.checkProcesses();
 
@@ -214,7 +217,10 @@ std::string QuillaroService::replacedText(const std::string& what, const std::st
     return "Another program replaced the " + what + ", so Quillaro set that file aside as " + keptAs;
 }
 
-std::string QuillaroService::unreadableText(const std::string& chat, const std::string& file) {
+std::string QuillaroService::unreadableText(const std::string& chat, const std::string& file, bool earlierRun) {
+    if (earlierRun)
+        return "Reading the file of the chat \"" + chat + "\" didn't end when Quillaro last ran (" + file +
+               "), so Quillaro doesn't read it again until it changes.";
     return "Reading the file of the chat \"" + chat + "\" doesn't end (" + file +
            "), so Quillaro doesn't read it again until it answers.";
 }
@@ -308,13 +314,15 @@ void QuillaroService::saveChats() {
             callback(replacedText(what, homeAbbreviated(*copy, paths_.home())));
 }
 
-void QuillaroService::tellUnreadable(const SessionKey& key) {
+void QuillaroService::tellUnreadable(const SessionKey& key, bool earlierRun) {
     const SharedSession chat = store_.chat(key);
     if (!chat) return;
+    if (!earlierRun) stuckTranscripts_.stuck(key);
     const std::string file = chat->transcriptPath ? homeAbbreviated(*chat->transcriptPath, userHome_)
                                                   : std::string(displayName(key.agent)) + "'s records";
-    logToSystem("a read of " + file + " does not return: not reading it again until it does");
-    if (auto callback = copied(onNotice_)) callback(unreadableText(chat->displayTitle(), file));
+    logToSystem(earlierRun ? "a read of " + file + " did not return in an earlier run: not reading it until it changes"
+                           : "a read of " + file + " does not return: not reading it again until it does");
+    if (auto callback = copied(onNotice_)) callback(unreadableText(chat->displayTitle(), file, earlierRun));
 }
 
 void QuillaroService::saveDisplacedChats() {
@@ -368,6 +376,7 @@ void QuillaroService::addWatchers() {
     // so that a kill soon after another program removed them loses nothing.
     addTimer(turnCheckInterval, [this] {
         reads_.lookForStuck();
+        stuckTranscripts_.checkHeldBack(reads_);
         turnWatcher_.checkInterrupted();
         saveDisplacedChats();
     });

@@ -50,6 +50,7 @@
 #include "core/service/repeating_timer.h"
 #include "core/service/request_holder.h"
 #include "core/service/step_follower.h"
+#include "core/service/stuck_transcripts.h"
 #include "core/service/turn_watcher.h"
 #include "core/settings/settings_store.h"
 
@@ -140,8 +141,12 @@ public:
     void setOnNotice(std::function<void(const std::string&)> callback);
     static std::string stateFolderLostText(const std::string& reason);
     // And whenever a read of a chat's file (its transcript) was found stuck:
-    // which chat and file; that chat's file is not read again until the read returns.
-    static std::string unreadableText(const std::string& chat, const std::string& file);
+    // which chat and file; that chat's file is not read again until the read
+    // returns. At a start, of each file found stuck in an earlier run and not
+    // changed since (`earlierRun`): it is not read until it changes.
+    static std::string unreadableText(const std::string& chat, const std::string& file, bool earlierRun = false);
+    // The user asks for the chat's file to be read again, though it stuck in an earlier run.
+    void readAgain(const SessionKey& key) { stuckTranscripts_.readAgain(key, reads_); }
     // `what` is "chats' file" or "chats' journal"; `keptAs` names the copy kept.
     static std::string replacedText(const std::string& what, const std::string& keptAs);
     // What the owner tells the user once start() has kept aside the state
@@ -232,8 +237,9 @@ private:
     // Saves the chats, and tells the owner of a file kept aside in the
     // place of sessions.json or its journal. On the save queue.
     void saveChats();
-    // Tells the owner that a read of the chat's files is stuck.
-    void tellUnreadable(const SessionKey& key);
+    // Tells the owner that a read of the chat's files is stuck, or stuck in
+    // an earlier run (and is held back); remembers a file newly stuck.
+    void tellUnreadable(const SessionKey& key, bool earlierRun = false);
     // Saves the chats at once when another program removed or replaced
     // sessions.json or its journal, with no change of a chat to save: a kill
     // would otherwise lose what only they held. Only in the folder claimed:
@@ -279,6 +285,7 @@ private:
     DecisionBroker broker_;
     ActivityLog activity_;
     SessionPersistence persistence_;
+    StuckTranscripts stuckTranscripts_{paths_.stuckReadsFile(), store_};
 
     std::mutex callbackMutex_;
     std::function<void(const Alert&)> onAlert_;
@@ -317,7 +324,8 @@ private:
     SessionContinuer continuerForThisUser() const;
 
     // Declared last: destroyed first, before anything their tasks use.
-    ChatReads reads_{"quillaro.reads", [this](const SessionKey& key) { tellUnreadable(key); }};
+    ChatReads reads_{"quillaro.reads", [this](const SessionKey& key) { tellUnreadable(key); },
+                     [this](const SessionKey& key, CallGate& owner) { stuckTranscripts_.noteTranscript(key, owner); }};
     SerialQueue workQueue_{"quillaro.service.work"};
     // Saves alone, so that none waits behind the watchers' work (a start's
     // first looks at every saved chat).

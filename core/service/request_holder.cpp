@@ -122,7 +122,7 @@ bool RequestHolder::resolveFirst(const SessionKey& key, PendingKind kind, const 
     return request != chat->pending.end() && parts_.broker.resolve(request->id, decision);
 }
 
-void RequestHolder::releaseAnsweredInAgent(const SessionKey& key, EventKind kind, const JSONValue& payload) {
+void RequestHolder::releaseAnsweredInAgent(const SessionKey& key, EventKind kind, const SharedPayload& payload) {
     std::vector<UUID> answered;
     switch (kind) {
         case EventKind::toolStarted:
@@ -137,7 +137,7 @@ void RequestHolder::releaseAnsweredInAgent(const SessionKey& key, EventKind kind
             // The turn's calls are over, and with them whatever of it was
             // held, but for the sub-agents that run on beside the main agent.
             const SubagentsGoingOn goingOn =
-                kind == EventKind::userPrompt ? SubagentsGoingOn::every() : SubagentsGoingOn::listedIn(payload);
+                kind == EventKind::userPrompt ? SubagentsGoingOn::every() : SubagentsGoingOn::listedIn(*payload);
             started_.forget(key, goingOn);
             answered = held_.ofChat(key, [&](const HeldRequests::Held& held) { return !goingOn.includes(held.agent); });
             break;

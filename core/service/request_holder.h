@@ -13,6 +13,7 @@
 
 #include "core/base/clock.h"
 #include "core/hook/decision_broker.h"
+#include "core/hook/payload.h"
 #include "core/model/agent_event.h"
 #include "core/model/session_store.h"
 #include "core/service/alert.h"
@@ -50,7 +51,7 @@ public:
         const AgentEvent& event;
         HoldKind kind = HoldKind::permission;
         double timeout = 0;
-        const JSONValue& payload;
+        const SharedPayload& payload;
         // What the agent says a shell command does.
         std::optional<std::string> description;
         // Why a read asks that the user could change (see PendingRequest).
@@ -74,7 +75,7 @@ public:
     // request asks about (see StartedCalls, which this keeps), a new prompt
     // or the turn's end, which leave the requests of sub-agents still running
     // (see SubagentsGoingOn). Each is resolved as such and its call released.
-    void releaseAnsweredInAgent(const SessionKey& key, EventKind kind, const JSONValue& payload);
+    void releaseAnsweredInAgent(const SessionKey& key, EventKind kind, const SharedPayload& payload);
     // The agent's session ended: its held calls end as if the user let it stop.
     void releaseAtSessionEnd(const SessionKey& key);
 

@@ -10,18 +10,21 @@
 #include <optional>
 #include <string>
 
-#include "core/json/json_value.h"
+#include "core/hook/payload.h"
 
 namespace quillaro {
 
 struct ToolCall {
     std::string tool;
-    JSONValue input;  // the tool's input without "description"
+    // The tool's input inside the payload, which it keeps alive: a chat keeps
+    // up to 64 calls, and an input may be large. Null when the payload has
+    // none. Its "description" takes no part in comparing calls.
+    SharedPayload input;
     std::optional<std::string> useId;
     std::optional<std::string> agent;  // the sub-agent's id; absent for the main agent
 
     // Absent when the payload names no tool.
-    static std::optional<ToolCall> of(const JSONValue& payload);
+    static std::optional<ToolCall> of(const SharedPayload& payload);
 
     bool isSameCall(const ToolCall& other) const;
     // Whether both run the same tool with the same input in the same

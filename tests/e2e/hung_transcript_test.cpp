@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "child_process.h"
 #include "core/base/clock.h"
@@ -53,8 +55,19 @@ protected:
             std::map<std::string, std::string>{{"HOME", agents.path().string()},
                                                {"QUILLARO_HOME", state.path().string()}},
             true);
-        EXPECT_EQ(host->readLine(20), "ready");
+        // What it says as it starts comes before it is ready.
+        std::optional<std::string> line;
+        while ((line = host->readLine(20)) && notice(*line)) notices.push_back(*notice(*line));
+        EXPECT_EQ(line, "ready");
         return host;
+    }
+
+    // The text of a notice line of the host.
+    static std::optional<std::string> notice(const std::string& line) {
+        auto said = JSONValue::parse(line);
+        const JSONValue* text = said.ok() ? said->get("notice") : nullptr;
+        if (!text || !text->stringValue()) return std::nullopt;
+        return *text->stringValue();
     }
 
     // Chat `id` of an agent process of its own, whose prompt's transcript is
@@ -82,9 +95,8 @@ protected:
     std::string status(ChildProcess& host, const std::string& id) {
         host.send("sessions\n");
         while (auto line = host.readLine(20)) {
+            if (auto said = notice(*line)) notices.push_back(*said);
             auto list = JSONValue::parse(*line);
-            if (list.ok() && list->get("notice") && list->get("notice")->stringValue())
-                notices.push_back(*list->get("notice")->stringValue());
             if (!list.ok() || !list->arrayValue()) continue;
             for (const JSONValue& chat : *list->arrayValue()) {
                 const JSONValue* key = chat.get("key");
@@ -140,8 +152,10 @@ TEST_F(HungTranscriptTest, AHungTranscriptHoldsUpItsOwnChatAlone) {
 // threads, and a fifth chat whose turn the user stopped in Claude Code: the
 // fifth leaves "working" as it does alone, and the host says which chats'
 // files cannot be read. After a quit and a start the four come back
-// "working" and stick again; the fifth's next stopped turn is seen as ever,
-// and each quit returns within a few seconds, the host ended and reaped.
+// "working", and their files, the same as when they stuck, are not read
+// again: the host says so of each, and none sticks; the fifth's next stopped
+// turn is seen as ever, and each quit returns within a few seconds, the host
+// ended and reaped.
 TEST_F(HungTranscriptTest, FourHungTranscriptsHoldUpNoOtherChat) {
     constexpr int kHung = 4;
     const fs::path freeTranscript = agents.path() / "free.jsonl";
@@ -160,21 +174,24 @@ TEST_F(HungTranscriptTest, FourHungTranscriptsHoldUpNoOtherChat) {
         } while (double(written.st_mtim.tv_sec) + double(written.st_mtim.tv_nsec) * 1e-9 <= answeredAt);
         EXPECT_TRUE(eventually([&] { return status(host, "free") != "working"; }, 30)) << status(host, "free");
     };
-    auto toldOfEveryHungChat = [&](ChildProcess& host) {
+    // Whether some notice says `words` of file `i`.
+    auto told = [&](int i, const std::string& words) {
+        const std::string file = (hung.path() / (std::to_string(i) + ".jsonl")).string();
+        return std::any_of(notices.begin(), notices.end(), [&](const std::string& notice) {
+            return notice.find(file) != std::string::npos && notice.find(words) != std::string::npos;
+        });
+    };
+    auto toldOfEveryHungChat = [&](ChildProcess& host, const std::string& words) {
         return eventually(
             [&] {
                 (void)status(host, "free");
-                for (int i = 0; i < kHung; ++i) {
-                    const std::string file = (hung.path() / (std::to_string(i) + ".jsonl")).string();
-                    if (std::none_of(notices.begin(), notices.end(), [&](const std::string& notice) {
-                            return notice.find(file) != std::string::npos;
-                        }))
-                        return false;
-                }
+                for (int i = 0; i < kHung; ++i)
+                    if (!told(i, words)) return false;
                 return true;
             },
             30);
     };
+    const std::string stuckNow = "doesn't end (", stuckBefore = "didn't end when Quillaro last ran (";
     auto quitInTime = [&](std::unique_ptr<ChildProcess>& host) {
         const double quitAt = monotonicSeconds();
         host->send("quit\n");
@@ -185,15 +202,26 @@ TEST_F(HungTranscriptTest, FourHungTranscriptsHoldUpNoOtherChat) {
     auto host = startHost();
     for (int i = 0; i < kHung; ++i) prompt("hung-" + std::to_string(i), hung.path() / (std::to_string(i) + ".jsonl"));
     stoppedTurn(*host);
-    EXPECT_TRUE(toldOfEveryHungChat(*host)) << notices.size() << " notice(s)";
+    EXPECT_TRUE(toldOfEveryHungChat(*host, stuckNow)) << notices.size() << " notice(s)";
     for (int i = 0; i < kHung; ++i) EXPECT_EQ(status(*host, "hung-" + std::to_string(i)), "working");
     quitInTime(host);
 
     notices.clear();
     host = startHost();
     for (int i = 0; i < kHung; ++i) EXPECT_EQ(status(*host, "hung-" + std::to_string(i)), "working");
+    EXPECT_TRUE(toldOfEveryHungChat(*host, stuckBefore)) << notices.size() << " notice(s)";
+    // By the time the fifth chat is read, a read of the four would have stuck.
     stoppedTurn(*host);
-    EXPECT_TRUE(toldOfEveryHungChat(*host)) << notices.size() << " notice(s)";
+    (void)status(*host, "free");
+    for (int i = 0; i < kHung; ++i) EXPECT_FALSE(told(i, stuckNow)) << "file " << i << " was read again";
+    // The user asks for one to be read: it is, and sticks again.
+    host->send("read-again claude hung-0\n");
+    EXPECT_TRUE(eventually(
+        [&] {
+            (void)status(*host, "free");
+            return told(0, stuckNow);
+        },
+        30));
     quitInTime(host);
 }
 

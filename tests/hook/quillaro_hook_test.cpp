@@ -230,7 +230,7 @@ TEST_F(QuillaroHookTest, PrintsEachAgentsAnswerAndItsExitCode) {
         EXPECT_EQ(received.secret, secret);
         EXPECT_EQ(received.request.agent, c.agent);
         EXPECT_EQ(received.request.event, c.event);
-        EXPECT_EQ(received.request.payload, parse(input));
+        EXPECT_EQ(*received.request.payload, parse(input));
         EXPECT_GT(received.request.pid, 0);
         EXPECT_NE(received.request.pid, result.parent);
         EXPECT_EQ(received.request.agentPid, result.parent);
@@ -263,7 +263,7 @@ TEST_F(QuillaroHookTest, TrimsLongStringsBeforeSending) {
     RunResult result = run({"--agent", "claude", "--event", "PostToolUse"}, payload.compact());
     EXPECT_EQ(result.exitCode, 0);
     ASSERT_EQ(listener.requests().size(), 1u);
-    const JSONValue sent = listener.requests()[0].request.payload;
+    const JSONValue sent = *listener.requests()[0].request.payload;
     EXPECT_EQ(*sent.get("tool_response")->stringValue(), repeat("x", 2000));
     EXPECT_EQ(*sent.get("tool_output")->stringValue(), repeat("y", 2000) + "\u2026");
     const auto& output = *sent.get("output")->arrayValue();
@@ -479,7 +479,7 @@ TEST_F(QuillaroHookTest, ReadsOneWholeObjectAndGivesUpOnlyWhenTheInputFallsSilen
     RunResult answered = run({"--agent", "claude", "--event", "PostToolUse"}, whole);
     EXPECT_EQ(answered.output, "answered\n");
     ASSERT_EQ(listener.requests().size(), 1u);
-    EXPECT_EQ(listener.requests()[0].request.payload, parse(whole));
+    EXPECT_EQ(*listener.requests()[0].request.payload, parse(whole));
 
     // Half an object that never ends: the safe answer, nothing sent.
     RunResult half = run({"--agent", "cursor", "--event", "preToolUse"}, R"({"conversation_id":"c1","command":"ls)", {},
@@ -497,7 +497,7 @@ TEST_F(QuillaroHookTest, ReadsOneWholeObjectAndGivesUpOnlyWhenTheInputFallsSilen
     EXPECT_EQ(slow.output, "answered\n");
     EXPECT_GE(slow.seconds, 2.4);
     ASSERT_EQ(listener.requests().size(), 2u);
-    EXPECT_EQ(listener.requests()[1].request.payload, parse(slowPieces[0] + slowPieces[1]));
+    EXPECT_EQ(*listener.requests()[1].request.payload, parse(slowPieces[0] + slowPieces[1]));
 
     // An agent on a loaded machine may take longer than the idle time to
     // write its first byte: it is still heard.
@@ -506,7 +506,7 @@ TEST_F(QuillaroHookTest, ReadsOneWholeObjectAndGivesUpOnlyWhenTheInputFallsSilen
     RunResult late = run({"--agent", "cursor", "--event", "postToolUse"}, "", {}, "cursor");
     EXPECT_EQ(late.output, "answered\n");
     ASSERT_EQ(listener.requests().size(), 3u);
-    EXPECT_EQ(listener.requests()[2].request.payload, parse(slowPieces[0]));
+    EXPECT_EQ(*listener.requests()[2].request.payload, parse(slowPieces[0]));
 
     // One that never writes is not waited for without end.
     slowPieces.clear();
@@ -599,7 +599,7 @@ TEST_F(QuillaroHookTest, DebugTraceStaysPrivateAndHoldsTheSentPayload) {
     EXPECT_EQ(*first.get("agent")->stringValue(), "claude");
     EXPECT_EQ(*first.get("event")->stringValue(), "PostToolUse");
     EXPECT_NEAR(*first.get("time")->doubleValue(), SystemClock::shared().now(), 60);
-    EXPECT_EQ(*first.get("payload"), listener.requests().at(0).request.payload);
+    EXPECT_EQ(*first.get("payload"), *listener.requests().at(0).request.payload);
     EXPECT_EQ(*parse(text.substr(newline + 1)).get("event")->stringValue(), "StatusLine");
 
     // A trace that is a link is refused; the file it points at stays as it was.

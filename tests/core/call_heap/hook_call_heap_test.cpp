@@ -1,7 +1,7 @@
 // What a hook call allocates on its own thread, its answer and the work after
 // it included: the service reads the hook's object and the settings where
-// they lie, so megabytes of tool output or of the user's safe prefixes cost a
-// call nothing. This program counts every allocation made through operator
+// they lie, so megabytes of tool output or input or of the user's safe
+// prefixes cost a call nothing. This program counts every allocation made through operator
 // new, so it holds no other test.
 #include <gtest/gtest.h>
 
@@ -60,14 +60,31 @@ TEST_F(HookCallHeap, NeitherTheHooksObjectNorTheSettingsAreCopied) {
     // The chat is made once, by a first call.
     EXPECT_LT(allocatedBy(plain), kCallBudget);
 
-    HookRequest longOutput = plain;
-    longOutput.payload.get("tool_response")->set("stdout", JSONValue::string(std::string(kBulk, 'o')));
+    const HookRequest longOutput = edited(plain, [](JSONValue& payload) {
+        payload.get("tool_response")->set("stdout", JSONValue::string(std::string(kBulk, 'o')));
+    });
     EXPECT_LT(allocatedBy(longOutput), kCallBudget) << "a call with megabytes of tool output";
 
     service->settings().update([](QuillaroSettings& settings) {
         for (size_t made = 0; made < kBulk; made += 256) settings.gating.safePrefixes.push_back(std::string(255, 'p'));
     });
     EXPECT_LT(allocatedBy(plain), kCallBudget) << "a call under megabytes of settings";
+}
+
+// A file of megabytes written whole, announced and then run: the call the
+// chat keeps between the two holds the tool's input as the payload does.
+TEST_F(HookCallHeap, AToolsInputIsNotCopiedForTheCallTheChatKeeps) {
+    const auto writesBulk = [](JSONValue& payload) {
+        payload.set("tool_name", JSONValue::string("Write"));
+        JSONValue input = JSONValue::object();
+        input.set("file_path", JSONValue::string("/home/user/code/project/bundle.js"));
+        input.set("content", JSONValue::string(std::string(kBulk, 'w')));
+        payload.set("tool_input", std::move(input));
+    };
+    for (const char* event : {"PreToolUse", "PostToolUse"}) {
+        const HookRequest call = edited(hookRequest("claude", event, recorded(event + std::string(".json"))), writesBulk);
+        EXPECT_LT(allocatedBy(call), kCallBudget) << event << " of megabytes of tool input";
+    }
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ private:
 
 HookRequest sampleRequest() {
     HookRequest request{.agent = "claude", .event = "Stop"};
-    request.payload.set("session_id", JSONValue::string("abc"));
+    request.payload = std::make_shared<const JSONValue>(*JSONValue::parse(R"({"session_id":"abc"})"));
     return request;
 }
 

@@ -80,7 +80,7 @@ std::string describe(const HookClient::SendResult& result) {
 
 HookRequest request(const std::string& event) {
     HookRequest r{.agent = "claude", .event = event, .pid = ::getpid()};
-    r.payload.set("session_id", JSONValue::string("s1"));
+    r.payload = std::make_shared<const JSONValue>(*JSONValue::parse(R"({"session_id":"s1"})"));
     return r;
 }
 
@@ -107,7 +107,7 @@ struct ServerFixture {
                 ++calls;
                 lastPid = r.pid;
                 return HookResponse{HookOutput{r.agent + ":" + r.event + ":" +
-                                                   *r.payload.get("session_id")->stringValue(),
+                                                   *r.payload->get("session_id")->stringValue(),
                                                2}};
             };
         }

@@ -12,7 +12,8 @@ namespace {
 
 HookRequest fullRequest() {
     HookRequest request{.agent = "claude", .event = "PreToolUse"};
-    request.payload = *JSONValue::parse(R"({"tool_input":{"command":"cat /tmp/x"},"note":"été ✓"})");
+    request.payload =
+        std::make_shared<const JSONValue>(*JSONValue::parse(R"({"tool_input":{"command":"cat /tmp/x"},"note":"été ✓"})"));
     request.pid = 4242;
     request.host = "org.gnome.Terminal";
     request.agentPid = 77;
@@ -81,8 +82,8 @@ TEST(HookWireTest, DecodeToleratesOddMembersAndRejectsBadLines) {
         EXPECT_EQ(decoded->request.pid, row.pid) << row.line;
         EXPECT_EQ(decoded->request.agentPid, row.agentPid) << row.line;
         EXPECT_EQ(decoded->request.noHold, row.noHold) << row.line;
-        ASSERT_TRUE(decoded->request.payload.isObject()) << row.line;
-        EXPECT_EQ(decoded->request.payload.objectPairs()->empty(), row.emptyPayload) << row.line;
+        ASSERT_TRUE(decoded->request.payload->isObject()) << row.line;
+        EXPECT_EQ(decoded->request.payload->objectPairs()->empty(), row.emptyPayload) << row.line;
     }
 }
 

@@ -86,11 +86,11 @@ TEST(QuestionDescriberTest, UnwrapTakesTheFirstArgumentsKeyOfAnyKind) {
     EXPECT_EQ(call.name, "AskQuestion");
     ASSERT_TRUE(call.input);
     EXPECT_TRUE(call.input->isNull());
-    // Not a wrapper: both come back unchanged.
+    // Not a wrapper: both come back unchanged, the input itself.
     JSONValue plain = jsonLiteral(R"({"name": "Read", "args": {"question": "q"}})");
     call = QuestionDescriber::unwrap("Read", &plain);
     EXPECT_EQ(call.name, "Read");
-    EXPECT_EQ(call.input, plain);
+    EXPECT_EQ(call.input, &plain);
     call = QuestionDescriber::unwrap(std::nullopt, nullptr);
     EXPECT_FALSE(call.name);
     EXPECT_FALSE(call.input);

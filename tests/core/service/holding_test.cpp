@@ -205,9 +205,7 @@ JSONValue requestedInput(const std::string& agent) {
 // The sample `file` of `agent` for chat `id`, changed by `edit`.
 HookRequest sample(const std::string& agent, const std::string& file, const std::string& id,
                    const std::function<void(JSONValue&)>& edit) {
-    HookRequest request = sample(agent, file, id);
-    edit(request.payload);
-    return request;
+    return edited(sample(agent, file, id), edit);
 }
 
 // Claude Code leaves the helper of a PermissionRequest running when the user

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <future>
 #include <mutex>
 #include <vector>
@@ -46,8 +47,16 @@ inline HookRequest hookRequest(std::string agent, std::string event, std::string
     request.event = std::move(event);
     auto parsed = JSONValue::parse(payload);
     EXPECT_TRUE(parsed.ok()) << payload;
-    if (parsed.ok()) request.payload = *parsed;
+    if (parsed.ok()) request.payload = std::make_shared<const JSONValue>(std::move(*parsed));
     request.pid = 1;
+    return request;
+}
+
+// `request` with its payload changed by `edit` (a payload is shared, never changed in place).
+inline HookRequest edited(HookRequest request, const std::function<void(JSONValue&)>& edit) {
+    JSONValue payload = *request.payload;
+    edit(payload);
+    request.payload = std::make_shared<const JSONValue>(std::move(payload));
     return request;
 }
 

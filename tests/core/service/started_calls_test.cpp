@@ -38,7 +38,10 @@ ToolCall bash(const std::string& command, const std::string& useId) {
     const size_t at = command.find('@');
     JSONValue input = JSONValue::object({});
     input.set("command", JSONValue::string(command.substr(0, at)));
-    ToolCall call{.tool = "Bash", .input = input, .useId = std::nullopt, .agent = std::nullopt};
+    ToolCall call{.tool = "Bash",
+                  .input = std::make_shared<const JSONValue>(std::move(input)),
+                  .useId = std::nullopt,
+                  .agent = std::nullopt};
     if (!useId.empty()) call.useId = useId;
     if (at != std::string::npos) call.agent = command.substr(at + 1);
     return call;

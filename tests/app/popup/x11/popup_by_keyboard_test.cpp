@@ -38,7 +38,7 @@ protected:
         if (popup.targetEntry()->isAgent && !xdotool({"key", "Right"})) return nullptr;
         if (!eventually([&] { return popup.targetEntry() && !popup.targetEntry()->isAgent; })) return nullptr;
         // The chat's actions come in once the ring has settled.
-        QTest::qWait(800);
+        if (!eventually([&] { return atRest(*spotlight); })) return nullptr;
         return spotlight;
     }
 

@@ -17,7 +17,10 @@
 
 #include "app/app_views.h"
 #include "app/attachments/attachments.h"
+#include "app/popup/layer_presence.h"
+#include "app/popup/popup_layer_rules.h"
 #include "app/popup/popup_spotlight.h"
+#include "app/popup/ring_view.h"
 #include "app/shell/quillaro_model.h"
 #include "app/windows/cursor_windows.h"
 #include "app_support/x11_desktop.h"
@@ -75,6 +78,21 @@ protected:
             }))
             return nullptr;
         return windows->popup()->findChild<app::PopupSpotlight*>();
+    }
+
+    // Whether the popup stands still: its ring turned to where the popup is
+    // and open or shut as it says, and every layer come all the way in or
+    // gone (a layer that comes in once the ring stands, like a chat's
+    // actions, has then come too). The faces may keep moving on their own.
+    bool atRest(app::PopupSpotlight& spotlight) const {
+        app::PopupModel& popup = spotlight.model();
+        auto* ring = spotlight.canvas().findChild<app::RingView*>();
+        if (!ring || ring->pos() != popup.pos() ||
+            ring->reveal() != app::PopupLayerRules::ringReveal(popup, windows->introPhase()))
+            return false;
+        for (auto* layer : spotlight.canvas().findChildren<app::LayerPresence*>())
+            if (layer->presence() != (layer->present() ? 1 : 0)) return false;
+        return true;
     }
 
     QImage grab(const QRect& area) const {

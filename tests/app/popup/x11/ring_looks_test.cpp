@@ -36,8 +36,7 @@ protected:
     app::PopupSpotlight* openRing() {
         auto* spotlight = openSpotlight();
         if (!spotlight || !xdotool({"key", "Down"})) return nullptr;
-        if (!eventually([&] { return spotlight->model().expanded(); })) return nullptr;
-        QTest::qWait(900);
+        if (!eventually([&] { return spotlight->model().expanded() && atRest(*spotlight); })) return nullptr;
         return spotlight;
     }
     // Where a point of the canvas is on the screen, in the screen's pixels.
@@ -109,6 +108,8 @@ TEST_F(RingLooks, EveryEntryShowsItsBareTitlesLieOnOnePieceAndTheHubsRingGoesRou
         fakes.preferences->set(false, dark);
         auto* spotlight = openRing();
         ASSERT_TRUE(spotlight);
+        // What is read off the screen is the ring at rest, once the screen shows it.
+        ASSERT_TRUE(showsAsPainted(windows->popup(), backdrop.colour));
         const app::PopupModel& popup = spotlight->model();
         ASSERT_GE(popup.entries().size(), 4u);
         // The entries two steps from the selection, faint but there: the
