@@ -9,6 +9,7 @@
 #include "app/platform/clipboard.h"
 #include "app/platform/desktop_preferences.h"
 #include "app/platform/global_keys.h"
+#include "app/platform/key_composer.h"
 #include "app/platform/login_item.h"
 #include "app/platform/notifications.h"
 #include "app/platform/outside_input.h"
@@ -25,6 +26,7 @@ struct Platform {
     std::unique_ptr<Screens> screens;
     std::unique_ptr<WindowSystem> windows;
     std::unique_ptr<GlobalKeys> keys;
+    std::unique_ptr<KeyComposer> composer;
     std::unique_ptr<Notifications> notifications;
     std::unique_ptr<Tray> tray;
     std::unique_ptr<LoginItem> loginItem;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -170,10 +171,19 @@ void PopupCanvas::hideEvent(QHideEvent* event) {
 
 bool PopupCanvas::eventFilter(QObject* watched, QEvent* event) {
     const bool key = event->type() == QEvent::KeyPress;
-    if (!key && event->type() != QEvent::MouseButtonPress) return false;
+    const bool composed = event->type() == QEvent::InputMethod &&
+                          !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty();
+    if (!key && !composed && event->type() != QEvent::MouseButtonPress) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || (widget != this && !isAncestorOf(widget))) return false;
     if (key) return keyPressed(static_cast<QKeyEvent*>(event));
+    // What an input method composed ("^" then "e", or a word of an input
+    // method) comes as no key: over a request it is the user's text, as a
+    // letter typed is, and Return is then the text's.
+    if (composed) {
+        scene_.model.startTypingOverRequest();
+        return false;
+    }
     // A click ends the keyboard's visit to the controls; the field takes it back.
     if (keyboardOnControl()) keyboardToField();
     return false;

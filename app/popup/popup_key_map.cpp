@@ -68,6 +68,9 @@ bool press(PopupModel& popup, const PopupKey& key) {
 
     switch (phase) {
         case Phase::off: {
+            // A paste on its way is the user's text: Return is its, once it
+            // shows, never the text's without it nor the request's.
+            if (key.isReturn() && popup.pasteComing()) return true;
             if (popup.newChat()) return false;
             if (popup.permission()) {
                 // The field is hidden behind the permission row: its keys answer
@@ -77,8 +80,6 @@ bool press(PopupModel& popup, const PopupKey& key) {
                 // A request that just came, or just moved into the bar, takes no
                 // answer yet: the key was pressed for something else.
                 if (key.isReturn()) {
-                    // A paste on its way is the user's text: Return is its, once it shows.
-                    if (popup.pasteComing()) return true;
                     if (popup.requestSeen() || popup.typingOverRequest()) popup.submit();
                     else popup.holdBack(key, {QStringLiteral("⏎"), QStringLiteral("allow")});
                     return true;

@@ -169,7 +169,7 @@ public:
     // the card under the bar shows what is asked.
     bool typingOverRequest() const;
     // A paste was asked for and the clipboard's owner has not answered yet:
-    // what it brings is the user's text, so no key answers a request meanwhile.
+    // what it brings is the user's text, so no Return sends or answers meanwhile.
     bool pasteComing() const { return pastesComing_ > 0; }
     // A permission was just answered and the popup has not yet gone on to
     // what waits next (or closed): the bar shows no field meanwhile, only

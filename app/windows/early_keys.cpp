@@ -4,12 +4,14 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QWindow>
 
 namespace quillaro::app {
 
-EarlyKeys::EarlyKeys(WindowSystem& windows, Scheduler& scheduler) : windows_(windows), scheduler_(scheduler) {}
+EarlyKeys::EarlyKeys(WindowSystem& windows, KeyComposer& composer, Scheduler& scheduler)
+    : windows_(windows), composer_(composer), scheduler_(scheduler) {}
 
 EarlyKeys::~EarlyKeys() { stop(); }
 
@@ -29,6 +31,7 @@ void EarlyKeys::start(QWidget& popup) {
         return;
     }
     popup_ = &popup;
+    composer_.reset();
     keeping_ = true;
     handedOver_ = false;
     qApp->installEventFilter(this);
@@ -76,7 +79,19 @@ void EarlyKeys::deliver(QKeyEvent& key, QObject* reached) {
     if (!popup_) return;
     QWidget* focused = popup_->focusWidget();
     QObject* to = focused ? focused : reached;
-    if (to) QCoreApplication::sendEvent(to, &key);
+    if (!to) return;
+    const KeyComposer::Step step = composer_.feed(key.nativeVirtualKey());
+    switch (step.kind) {
+        case KeyComposer::Step::Kind::pending: return;
+        case KeyComposer::Step::Kind::composed: {
+            // As the input method hands a field what it composed.
+            QInputMethodEvent typed;
+            typed.setCommitString(step.text);
+            QCoreApplication::sendEvent(to, &typed);
+            return;
+        }
+        case KeyComposer::Step::Kind::key: QCoreApplication::sendEvent(to, &key);
+    }
 }
 
 void EarlyKeys::releaseOnceFocused() {

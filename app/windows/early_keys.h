@@ -9,6 +9,9 @@
 // while its intro lets the mouse through it takes no keys from the display.
 // A key typed meanwhile would reach no one; held, it goes on to the popup as
 // it comes. A key the opening acts on at once (Escape, the shortcut) is not kept.
+// A dead key kept meanwhile met no input method, which composes only for a
+// field that has the keyboard: the keys handed over are composed here ("^"
+// then "e" types "ê").
 // When the popup does not get the keyboard in time the keys kept are dropped:
 // it gets all of them or none. The keyboard goes free too once it has moved on
 // from the popup to another window of ours (a picker).
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "app/base/scheduler.h"
+#include "app/platform/key_composer.h"
 #include "app/platform/window_system.h"
 
 class QKeyEvent;
@@ -40,7 +44,7 @@ public:
     static constexpr double kTick = 0.1;
     static constexpr int kLimitTicks = 30;
 
-    EarlyKeys(WindowSystem& windows, Scheduler& scheduler);
+    EarlyKeys(WindowSystem& windows, KeyComposer& composer, Scheduler& scheduler);
     ~EarlyKeys() override;
 
     // Keeps the keys typed from now on for `popup`'s window; nothing is kept
@@ -71,6 +75,7 @@ private:
     bool reachesPopup(QObject* watched) const;
 
     WindowSystem& windows_;
+    KeyComposer& composer_;
     Scheduler& scheduler_;
     // Holds the grab: a window that never shows on screen.
     std::unique_ptr<QWidget> catcher_;

@@ -24,7 +24,7 @@ constexpr int kEscapeKey = Qt::Key_Escape;
 }  // namespace
 
 PopupWindow::PopupWindow(Parts parts)
-    : parts_(std::move(parts)), earlyKeys_(*parts_.platform.windows, parts_.scheduler) {
+    : parts_(std::move(parts)), earlyKeys_(*parts_.platform.windows, *parts_.platform.composer, parts_.scheduler) {
     if (parts_.platform.outside)
         parts_.platform.outside->onEvent = [this](OutsideInput::Event event) { outsideEvent(event); };
     parts_.hotkeys.onEscape = [this] { escape(); };

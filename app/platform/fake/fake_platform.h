@@ -5,6 +5,7 @@
 #include "app/platform/fake/fake_clipboard.h"
 #include "app/platform/fake/fake_desktop_preferences.h"
 #include "app/platform/fake/fake_global_keys.h"
+#include "app/platform/fake/fake_key_composer.h"
 #include "app/platform/fake/fake_login_item.h"
 #include "app/platform/fake/fake_notifications.h"
 #include "app/platform/fake/fake_outside_input.h"
@@ -22,6 +23,7 @@ struct FakePlatform {
         platform.screens.reset(screens = new FakeScreens);
         platform.windows.reset(windows = new FakeWindowSystem);
         platform.keys.reset(keys = new FakeGlobalKeys);
+        platform.composer.reset(composer = new FakeKeyComposer);
         platform.notifications.reset(notifications = new FakeNotifications);
         platform.tray.reset(tray = new FakeTray);
         platform.loginItem.reset(loginItem = new FakeLoginItem);
@@ -36,6 +38,7 @@ struct FakePlatform {
     FakeScreens* screens;
     FakeWindowSystem* windows;
     FakeGlobalKeys* keys;
+    FakeKeyComposer* composer;
     FakeNotifications* notifications;
     FakeTray* tray;
     FakeLoginItem* loginItem;

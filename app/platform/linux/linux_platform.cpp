@@ -13,6 +13,7 @@
 #include "app/platform/linux/x11_window_system.h"
 #include "app/platform/linux/xdg_autostart.h"
 #include "app/platform/linux/xdg_config.h"
+#include "app/platform/linux/xkb_key_composer.h"
 #include "app/platform/platform.h"
 #include "core/connections/agent_detector.h"
 
@@ -29,6 +30,7 @@ Platform Platform::forThisDesktop(const quillaro::QuillaroPaths& paths) {
     platform.windows = std::move(windows);
     platform.screens = std::make_unique<QtScreens>();
     platform.keys = std::make_unique<X11GlobalKeys>();
+    platform.composer = std::make_unique<XkbKeyComposer>();
     platform.notifications =
         std::make_unique<DBusNotifications>(QString(), AppIcon::buildTreePicture(), xdgConfigFolders(home));
     platform.tray = std::make_unique<QtTray>();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "app/platform/fake/fake_key_composer.h"
 #include "app/platform/fake/fake_window_system.h"
 
 namespace quillaro::app {
@@ -29,6 +30,11 @@ protected:
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + (c.toLatin1() - 'a'), Qt::NoModifier, c);
         QApplication::sendEvent(&to, &release);
     }
+    // A key as X names it, by its keysym: a dead key types no text of its own.
+    static void press(QWidget& to, int key, uint32_t keysym, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, 0, keysym, 0, text);
+        QApplication::sendEvent(&to, &event);
+    }
 
     FakeWindowSystem windows;
     ManualClock clock{0};
@@ -36,7 +42,8 @@ protected:
     QWidget popup;
     QLineEdit* field = new QLineEdit;
     QWidget elsewhere;  // what the keys reach while the keyboard is held for the popup
-    EarlyKeys keys{windows, scheduler};
+    FakeKeyComposer composer;
+    EarlyKeys keys{windows, composer, scheduler};
 };
 
 TEST_F(EarlyKeysTest, KeysKeptGoToTheFieldBeforeTheFirstKeyThatReachesIt) {
@@ -80,6 +87,19 @@ TEST_F(EarlyKeysTest, PastTheLimitNoneOfTheKeptKeysReachTheField) {
     EXPECT_EQ(windows.keyboardGrab, nullptr);
     type(*field, 'b');
     EXPECT_EQ(field->text(), "b");
+}
+
+// A French keyboard types "ê" as "^" (a dead key) then "e". Kept while no
+// field had the keyboard, the dead key met no input method: the field gets
+// the letter it composes, not a bare "e".
+TEST_F(EarlyKeysTest, DeadKeysKeptComposeWithTheKeyAfterThem) {
+    keys.start(popup);
+    press(elsewhere, Qt::Key_Dead_Circumflex, XKB_KEY_dead_circumflex, {});
+    press(elsewhere, Qt::Key_E, XKB_KEY_e, QStringLiteral("e"));
+    press(elsewhere, Qt::Key_T, XKB_KEY_t, QStringLiteral("t"));
+    windows.keyboardFocus = &popup;
+    type(*field, 'e');
+    EXPECT_EQ(field->text(), QStringLiteral("ête"));
 }
 
 }  // namespace

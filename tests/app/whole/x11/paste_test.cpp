@@ -150,6 +150,30 @@ TEST(WholeAppPaste, APasteOverARequestIsTheUsersTextAndStays) {
     EXPECT_EQ(whole.stop(), 0);
 }
 
+// The shortcut, a few words, Ctrl+V and Return in one breath, as hands that
+// know the popup type them: kept while the popup takes the keyboard, the
+// keys reach it at once, Return before the clipboard's owner can have
+// answered. The chat waiting for a reply gets nothing without the paste:
+// once it shows, Return sends the words and the paste together.
+TEST(WholeAppPaste, AReturnRightAfterCtrlVWaitsForThePaste) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    const auto words = whole.home / "words.txt";
+    writeTextFile(words, "the log");
+    ClipboardOwner owner(words, "text/plain");
+    ASSERT_TRUE(owner.owning());
+    HookCall reply = whole.sample("claude", "Stop.json", "paste-then-return");
+    ASSERT_TRUE(eventually(chipShows, 20));
+
+    runTool({"/usr/bin/xdotool", "key", "--delay", "0", "ctrl+alt+space", "type", "--delay", "0", "read "});
+    runTool({"/usr/bin/xdotool", "key", "--delay", "0", "ctrl+v", "Return"});
+    ASSERT_TRUE(stillHeld(reply)) << reply.answer();
+    ASSERT_TRUE(returnAnswers(reply));
+    EXPECT_EQ(reply.answer(),
+              "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: read the log\"}\n");
+    EXPECT_EQ(whole.stop(), 0);
+}
+
 // The clipboard as the paste finds it, and what the bar keeps of it.
 struct ClipboardCase {
     const char* name;

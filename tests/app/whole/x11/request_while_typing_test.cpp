@@ -17,6 +17,7 @@
 #include "app/whole/x11/busy_cores.h"
 #include "app/whole/x11/whole_app.h"
 #include "app_support/clipboard_owner.h"
+#include "app_support/x11_desktop.h"
 
 namespace quillaro::testing {
 namespace {
@@ -171,6 +172,37 @@ TEST(WholeAppRequestWhileTyping, APasteOverARequestIsTextThatReturnDoesNotAnswer
     pressKey("Return");
     ASSERT_TRUE(answeredWithin(asking, 10));
     EXPECT_EQ(asking.answer(), kPermissionAllowed);
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// A French keyboard types "ê" as "^" then "e", which the input method
+// composes and hands the field as no key: over the request the popup opened
+// on, it is the user's text as a letter typed is. Typed once the popup
+// shows, or with the shortcut before the popup has the keyboard, it leaves
+// the request held through the Return after it; Ctrl+D then denies it.
+TEST(WholeAppRequestWhileTyping, AComposedLetterOverARequestIsTextThatReturnDoesNotAnswerWith) {
+    KeyboardLayout layout("fr");
+    ASSERT_TRUE(layout.applied());
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    // "^" and "e" of a French keyboard by their places.
+    const std::vector<std::string> composing{"/usr/bin/xdotool", "key", "--delay", "5", "34", "26"};
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "typed with the shortcut" : "typed once the popup shows");
+        HookCall asking =
+            whole.sample("claude", "PermissionRequest.json", atOnce ? "composed-at-once" : "composed", "ls -la /tmp");
+        ASSERT_TRUE(readTheChip());
+        std::vector<std::string> keys = composing;
+        if (atOnce) keys.insert(keys.begin() + 4, "ctrl+alt+space");
+        else ASSERT_TRUE(WholeApp::openPopup());
+        runTool(keys);
+        pressKey("Return");
+        EXPECT_FALSE(answeredWithin(asking, 1)) << asking.answer();
+        pressKey("ctrl+d");
+        ASSERT_TRUE(answeredWithin(asking, 10));
+        EXPECT_EQ(asking.answer(), kPermissionDenied);
+        ASSERT_TRUE(closePopup());
+    }
     EXPECT_EQ(whole.stop(), 0);
 }
 

@@ -166,6 +166,39 @@ TEST(WholeAppTypedText, KeysTypedRightAfterALayoutSwitchAreReadInTheNewLayout) {
     EXPECT_EQ(whole.stop(), 0);
 }
 
+// A French keyboard types "ê" as two keys, its dead "^" then "e". Typed
+// with the shortcut, before the popup has the keyboard, and typed once it
+// has it, the agent gets the letters they make: "être" and "fenêtre".
+TEST(WholeAppTypedText, DeadKeysTypedRightAfterTheShortcutMakeTheirLetter) {
+    KeyboardLayout layout("fr");
+    ASSERT_TRUE(layout.applied());
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    // The keys of a French keyboard by their places: "^" (34), e (26), t (28), r (27), f (41), n (57).
+    struct Case {
+        bool atOnce;
+        std::vector<std::string> keys;
+        const char* text;
+    };
+    const Case cases[] = {
+        {true, {"34", "26", "28", "27", "26"}, "être"},
+        {false, {"41", "26", "57", "34", "26", "28", "27", "26"}, "fenêtre"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        HookCall call = whole.sample("claude", "Stop.json", std::string("dead-") + (c.atOnce ? "at-once" : "after"));
+        ASSERT_TRUE(eventually(chipShows, 20));
+        std::vector<std::string> keys = c.keys;
+        if (c.atOnce) keys.insert(keys.begin(), "ctrl+alt+space");
+        else ASSERT_TRUE(WholeApp::openPopup());
+        pressKeysAt(keys);
+        pressKey("Return");
+        EXPECT_EQ(call.answer(), replied(c.text));
+        ASSERT_TRUE(closePopup());
+    }
+    EXPECT_EQ(whole.stop(), 0);
+}
+
 // A popup opened again starts its field afresh: what is typed goes after the
 // draft it kept for the chat, wherever the caret was left and whatever was
 // selected.
