@@ -30,11 +30,14 @@
 //   opened from the home page and back; the same for the chat of 2,000
 //   items; the Sessions arrow to the sessions page, its History and Live
 //   tabs, back home.
-// - The popup open on a real helper's held PermissionRequest while the user
-//   only looks (its faces breathing and swaying), with its ring open as it
-//   opens on a request (/0) and closed with Left (/1), the request showing in
-//   both: its share of one core (target under 8 % in each).
-//   scripts/bench.sh runs it once more on a desktop with a compositor.
+// - The popup open, every core busy with another program: on a real helper's
+//   held PermissionRequest while the user only looks (its faces breathing
+//   and swaying), with its ring open as it opens on a request (/0) and closed
+//   with Left, its permission row showing (/1); the bar alone, nothing held
+//   (/2); typing into the bar at 10 keys a second (/3); typing that makes
+//   the request's card come and go on each key (/4): its share of one core
+//   (target under 8 % in each). scripts/bench.sh runs it once more on a
+//   desktop with a compositor.
 // - Its resident memory after all of that, and its peak (at most 150 MiB).
 // - Last, idle again after a burst of work: 100 chats whose agent sends 10 hook
 //   events a second each for 5 s through real helpers, measured for 40 s from
@@ -354,16 +357,33 @@ Desktop* desktopFor(benchmark::State& state) {
     return nullptr;
 }
 
+// The app's share of one core and its wake-ups a second over `seconds`,
+// `meanwhile` called every `every` seconds from the start (none: left alone).
+struct Cost {
+    double corePct = 0, wakeups = 0;
+};
+Cost measureCost(Desktop& d, double seconds, const std::function<void()>& meanwhile = {}, double every = 0) {
+    const auto before = d.app->scheduled();
+    const auto start = Clock::now();
+    const auto at = [&](double second) {
+        return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(second));
+    };
+    for (int step = 1; meanwhile && step * every < seconds; ++step) {
+        meanwhile();
+        d.watch.until([&] { return Clock::now() >= at(step * every); }, every);
+    }
+    d.watch.until([&] { return Clock::now() >= at(seconds); }, seconds);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto counted = d.app->scheduled().since(before);
+    return {counted.cpuSeconds / wall * 100, counted.runs / wall};
+}
+
 // The app left alone for `seconds`: its share of one core and its wake-ups a
 // second, as counters of the benchmark.
 void measureIdle(Desktop& d, benchmark::State& state, double seconds) {
-    const auto before = d.app->scheduled();
-    const auto start = Clock::now();
-    d.watch.until([] { return false; }, seconds);
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const auto counted = d.app->scheduled().since(before);
-    state.counters["core_pct"] = counted.cpuSeconds / wall * 100;
-    state.counters["wakeups_s"] = counted.runs / wall;
+    const Cost cost = measureCost(d, seconds);
+    state.counters["core_pct"] = cost.corePct;
+    state.counters["wakeups_s"] = cost.wakeups;
 }
 
 // First, while no other app holds the shortcut: a new app over the history
@@ -584,32 +604,72 @@ void BM_HeldHookToGlowDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_HeldHookToGlowDrawn)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
-// The popup opened with the shortcut on a held request, as a user opens it
-// to read the request and think, its ring open as the request opens it (/0)
-// or closed with Left (/1): the app's processor time over kLookSeconds from a
-// moment after its opening (and the ring's closing) ended, and its wake-ups.
+// What the user does with the open popup while it is measured, by the
+// benchmark's argument: only looks at it, on a held request with its ring
+// open as the request opens it (/0), with the ring closed with Left, the
+// request's permission row showing (/1), or with nothing held, the bar alone
+// (/2); types at 10 keys a second into the bar alone, a search over the
+// history written and rubbed out again (/3); or on the request's open ring
+// types a letter and rubs it out, 10 keys a second, so that the request's
+// card comes with each letter and goes with each Backspace while its
+// permission row goes and comes (/4).
+enum class PopupUse { ringOpenOnRequest, permissionRow, barAlone, typing, requestCardComesAndGoes };
+constexpr double kKeysPerSecond = 10;
+
+bool onARequest(PopupUse use) { return use != PopupUse::barAlone && use != PopupUse::typing; }
+
+// The keys the user types, in turn, for as long as the measure lasts.
+std::vector<xcb_keysym_t> keysOf(PopupUse use) {
+    if (use == PopupUse::requestCardComesAndGoes) return {'x', XInput::kBackSpace};
+    if (use != PopupUse::typing) return {};
+    const std::string words = "fix the flaky login test";
+    std::vector<xcb_keysym_t> keys(words.begin(), words.end());
+    keys.insert(keys.end(), words.size(), XInput::kBackSpace);
+    return keys;
+}
+
+// The popup opened with the shortcut, as a user opens it to read and think
+// or to type, every core kept busy by another program's processes from
+// before the request comes: the app's processor time over kLookSeconds from
+// a moment after its opening (and the ring's closing) ended, and its
+// wake-ups, the median of three (target under 8 % of one core in each use).
 void BM_OpenPopupOnAHeldRequest(benchmark::State& state) {
     constexpr double kOpening = 3, kLookSeconds = 10;
-    const bool ringClosed = state.range(0) == 1;
+    const auto use = static_cast<PopupUse>(state.range(0));
     Desktop* found = desktopFor(state);
     if (!found) return;
     Desktop& d = *found;
     const bench::Program held = bench::claudeHelper(d.app->home().string(), "PermissionRequest");
+    const std::vector<xcb_keysym_t> keys = keysOf(use);
+    std::vector<double> shares, wakeups;
+    size_t busyProcesses = 0;
     for (auto _ : state) {
         if (!d.hidden(kPopup)) return state.SkipWithError("the popup stayed open");
+        bench::BusyCores busy;
+        busyProcesses = busy.count();
         const auto start = Clock::now();
-        const pid_t helper =
-            bench::spawnWithInput(held, bench::samplePayload("claude", "PermissionRequest.json", "looked-at"));
-        const bool alerted = helper > 0 && d.toDrawing(kGlow, start) && d.hidden(kGlow);
+        const pid_t helper = onARequest(use) ? bench::spawnWithInput(held, bench::samplePayload(
+                                                                               "claude", "PermissionRequest.json", "looked-at"))
+                                             : 0;
+        const bool alerted = !onARequest(use) || (helper > 0 && d.toDrawing(kGlow, start) && d.hidden(kGlow));
+        bool opened = false;
         if (alerted) {
             d.toggle();
-            if (d.watch.until([&] { return d.watch.shown(kPopup) != nullptr; })) {
+            if ((opened = d.watch.until([&] { return d.watch.shown(kPopup) != nullptr; }))) {
                 d.watch.until([] { return false; }, kOpening);
-                if (ringClosed) {
+                if (use == PopupUse::permissionRow) {
                     d.input.chord({XInput::kLeft});
                     d.watch.until([] { return false; }, kOpening);
                 }
-                measureIdle(d, state, kLookSeconds);
+                size_t next = 0;
+                const auto type = [&] { d.input.chord({keys[next++ % keys.size()]}); };
+                const Cost cost = keys.empty() ? measureCost(d, kLookSeconds)
+                                               : measureCost(d, kLookSeconds, type, 1 / kKeysPerSecond);
+                shares.push_back(cost.corePct);
+                wakeups.push_back(cost.wakeups);
+                // The round of keys runs to its end, which leaves the bar empty
+                // again: the next opening starts as this one did.
+                while (!keys.empty() && next % keys.size()) type();
             }
             d.toggle();
         }
@@ -618,13 +678,17 @@ void BM_OpenPopupOnAHeldRequest(benchmark::State& state) {
             ::waitpid(helper, nullptr, 0);
         }
         if (!alerted) return state.SkipWithError("the held request raised no glow");
-        if (!state.counters.count("core_pct")) return state.SkipWithError("the popup did not open");
+        if (!opened) return state.SkipWithError("the popup did not open");
     }
     d.hidden(kPopup);
+    state.counters["core_pct"] = bench::percentile(shares, 0.5);
+    state.counters["wakeups_s"] = bench::percentile(wakeups, 0.5);
+    state.counters["keys_s"] = keys.empty() ? 0 : kKeysPerSecond;
+    state.counters["busy_processes"] = static_cast<double>(busyProcesses);
     state.counters["composited"] = d.watch.composited();
     setHistoryCounters(state);
 }
-BENCHMARK(BM_OpenPopupOnAHeldRequest)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_OpenPopupOnAHeldRequest)->DenseRange(0, 4)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
 
 // Read as the process holds it at rest, after everything above, windows
 // hidden: once the app, still for a moment after the last close, has handed

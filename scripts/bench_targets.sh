@@ -191,12 +191,6 @@ wholewakeups=$(only bench_whole_app BM_WholeAppIdle .wakeups_s)
 wholeidlememory=$(only bench_whole_app BM_WholeAppIdle .rss_mib)
 wholeafterload=$(only bench_whole_app BM_WholeAppIdleAfterLoad .core_pct)
 wholeafterloadwakeups=$(only bench_whole_app BM_WholeAppIdleAfterLoad .wakeups_s)
-wholepopup=$(only bench_whole_app BM_OpenPopupOnAHeldRequest/0 .core_pct)
-wholepopupwakeups=$(only bench_whole_app BM_OpenPopupOnAHeldRequest/0 .wakeups_s)
-wholepopupcomposited=$(only bench_whole_app_composited BM_OpenPopupOnAHeldRequest/0 .core_pct)
-wholeclosed=$(only bench_whole_app BM_OpenPopupOnAHeldRequest/1 .core_pct)
-wholeclosedwakeups=$(only bench_whole_app BM_OpenPopupOnAHeldRequest/1 .wakeups_s)
-wholeclosedcomposited=$(only bench_whole_app_composited BM_OpenPopupOnAHeldRequest/1 .core_pct)
 wholememory=$(only bench_whole_app BM_WholeAppMemory .rss_mib)
 wholepeak=$(only bench_whole_app BM_WholeAppMemory .peak_rss_mib)
 wholesize=$(only bench_whole_app BM_WholeAppMemory '"\(.chats) chats of \(.items_each) items, one of \(.long_chat_items)"')
@@ -235,11 +229,16 @@ info "  its threads' wake-ups" "$wholewakeups" "/s"
 info "  its resident memory then" "$wholeidlememory" MiB
 row "idle after 100 chats x 10 events/s (5 s to 45 s)" "$wholeafterload" "under 1 % of one core" "${wholeafterload:-0} < 1" "%"
 info "  its threads' wake-ups" "$wholeafterloadwakeups" "/s"
-row "popup open on a held request, its ring open" "$wholepopup" "under 8 % of one core" "${wholepopup:-0} < 8" "%"
-info "  its threads' wake-ups" "$wholepopupwakeups" "/s"
-row "  the same with a compositor" "$wholepopupcomposited" "under 8 % of one core" "${wholepopupcomposited:-0} < 8" "%"
-row "  its ring closed, the request still showing" "$wholeclosed" "under 8 % of one core" "${wholeclosed:-0} < 8" "%"
-info "    its threads' wake-ups" "$wholeclosedwakeups" "/s"
-row "    the same with a compositor" "$wholeclosedcomposited" "under 8 % of one core" "${wholeclosedcomposited:-0} < 8" "%"
+echo "  the popup open, every core busy with another program:"
+# One row for each use of BM_OpenPopupOnAHeldRequest, by its argument.
+uses=("on a held request, its ring open" "its ring closed, the permission row showing" "the bar alone, nothing held"
+      "typing into the bar, 10 keys a second" "typing: the request's card comes and goes")
+for use in "${!uses[@]}"; do
+    share=$(only bench_whole_app "BM_OpenPopupOnAHeldRequest/$use" .core_pct)
+    composited=$(only bench_whole_app_composited "BM_OpenPopupOnAHeldRequest/$use" .core_pct)
+    row "  ${uses[$use]}" "$share" "under 8 % of one core" "${share:-0} < 8" "%"
+    info "    its threads' wake-ups" "$(only bench_whole_app "BM_OpenPopupOnAHeldRequest/$use" .wakeups_s)" "/s"
+    row "    the same with a compositor" "$composited" "under 8 % of one core" "${composited:-0} < 8" "%"
+done
 row "resident memory after the runs above" "$wholememory" "under 150 MiB" "${wholememory:-0} < 150" MiB
 row "  its peak (VmHWM) through them" "$wholepeak" "at most 150 MiB" "${wholepeak:-0} <= 150" MiB

@@ -20,13 +20,13 @@ Animator::Animator(QWidget* view, const quillaro::Clock* clock, int interval)
 void Animator::animate(AnimatedValue& value, double target, const Animation& animation, double begunAgo) {
     value.animate(target, animation, now() - begunAgo);
     busyUntil_ = std::max(busyUntil_, value.settlesAt());
-    if (view_) view_->update();
+    repaint();
     keepTime();
 }
 
 void Animator::set(AnimatedValue& value, double target) {
     value.set(target);
-    if (view_) view_->update();
+    repaint();
 }
 
 void Animator::setSteady(bool steady) {
@@ -69,11 +69,17 @@ void Animator::tick() {
     // The first frame of values at rest shows them whole, as every frame of them on their way.
     const bool moving = now() < busyUntil_;
     if (steadyArea_ && !moving && !moved_) view_->update(steadyArea_());
-    else view_->update();
+    else repaint();
     moved_ = moving;
     emit frame();
     // The last frame above already shows the values at rest.
     keepTime();
+}
+
+void Animator::repaint() {
+    if (!view_) return;
+    if (area_) view_->update(area_());
+    else view_->update();
 }
 
 bool Animator::eventFilter(QObject* watched, QEvent* event) {

@@ -3,8 +3,9 @@
 // one timer while something moves, and listens to the frame beat of its
 // steady rate while the view asked for steady frames and nothing moves,
 // only while the view is visible: a hidden view runs no timer. A view
-// whose steady frames change only a part of it may name that part: between
-// moves only it is painted again.
+// that paints only a part of itself may name that part, and one whose
+// steady frames change only a part of it may name that part: only it is
+// painted again (between moves for the steady part).
 #pragma once
 
 #include <QObject>
@@ -39,7 +40,9 @@ public:
     // Milliseconds between steady frames (those of moves by default): the
     // steady frames of every view of one rate come on one beat (FrameBeat).
     void setSteadyInterval(int interval);
-    // What the steady frames change, asked at each of them; the whole view when unset.
+    // What the frames change, asked at each of them; the whole view when unset.
+    void setArea(std::function<QRegion()> area) { area_ = std::move(area); }
+    // What the steady frames change, asked at each of them; the area above when unset.
     void setSteadyArea(std::function<QRegion()> area) { steadyArea_ = std::move(area); }
 
     // Whether the frame timer runs (for tests and benchmarks), and whether
@@ -59,6 +62,8 @@ private:
     bool wanted() const;
     // Frames come from the timer while something moves, else from the beat.
     void keepTime();
+    // Repaints the view's area.
+    void repaint();
 
     QPointer<QWidget> view_;
     const quillaro::Clock* clock_;
@@ -66,6 +71,7 @@ private:
     int steadyInterval_;
     double busyUntil_ = 0;
     bool steady_ = false;
+    std::function<QRegion()> area_;
     std::function<QRegion()> steadyArea_;
     bool moved_ = false;  // the last frame showed values on their way
 };

@@ -19,20 +19,37 @@ BarSurface::BarSurface(QWidget* parent, const quillaro::Clock* clock)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     resize(sizeHint());
+    animator_.setArea([this] { return QRegion(paintedArea()); });
+}
+
+QRect BarSurface::paintedArea() const {
+    // The glow spreads one and a half radii past the outline and drops below
+    // it; the stroke stands half its width outside. Twice the radius and the
+    // drop on every side hold all of it.
+    const double reach = 2 * Bar::glowRadius + Bar::glowDrop + 2;
+    const QRectF outline = barRevealShape(progress_, from_, bar_).path().boundingRect();
+    return outline.adjusted(-reach, -reach, reach, reach).toAlignedRect() & rect();
+}
+
+void BarSurface::repaintChange() {
+    const QRect now = paintedArea();
+    update(QRegion(covered_).united(now));
+    covered_ = now;
 }
 
 void BarSurface::setGrowth(const QRectF& from, double progress) {
+    if (from == from_ && progress == progress_) return;
     const bool grewNow = progress >= 1 && !grown();
     from_ = from;
     progress_ = progress;
-    update();
+    repaintChange();
     if (grewNow) emit grew();
 }
 
 void BarSurface::setBarHeight(double height) {
     if (height == bar_.height()) return;
     bar_.setHeight(height);
-    update();
+    repaintChange();
 }
 
 void BarSurface::setAccent(const QColor& accent) {
@@ -58,21 +75,24 @@ BarLook BarSurface::lookNow() const {
 }
 
 void BarSurface::setDropTargeted(bool targeted) {
+    if (targeted == dropTargeted_) return;
     dropTargeted_ = targeted;
-    update();
+    repaintChange();
 }
 
 void BarSurface::setGripShown(double opacity) {
+    if (opacity == grip_) return;
     grip_ = opacity;
-    update();
+    repaintChange();
 }
 
 void BarSurface::setScheme(ColorScheme scheme) {
+    if (scheme == theme_.scheme) return;
     // The neutral accent follows the scheme.
     if (accent_ == theme_.cardBorder()) accent_ = SpotTheme{scheme}.cardBorder();
     if (lastAccent_ == theme_.cardBorder()) lastAccent_ = SpotTheme{scheme}.cardBorder();
     theme_ = SpotTheme{scheme};
-    update();
+    repaintChange();
 }
 
 void BarSurface::paintEvent(QPaintEvent*) {

@@ -1,7 +1,8 @@
 // BarSurface: the spotlight bar's capsule on the canvas, grown from the
 // intro's face as `progress` goes from 0 to 1: filled, outlined in the accent,
 // with its glow and tight shadows, and the six-dot grip once the intro is
-// over. It draws in canvas coordinates and takes no clicks.
+// over. It draws in canvas coordinates and takes no clicks; a change repaints
+// only what the bar covers with its glow, a band across the canvas.
 #pragma once
 
 #include <QColor>
@@ -34,6 +35,8 @@ public:
     void setDropTargeted(bool targeted);
     void setGripShown(double opacity);
     void setScheme(quillaro::app::ColorScheme scheme);
+    // The canvas the bar covers now, its glow and shadows included.
+    QRect paintedArea() const;
 
 signals:
     // The outline has just become the bar: what waits for it may come in.
@@ -43,6 +46,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Repaints what the bar covered when last asked and what it covers now.
+    void repaintChange();
+
     quillaro::app::SpotTheme theme_;
     Animator animator_;
     QRectF from_;
@@ -53,6 +59,7 @@ private:
     bool dropTargeted_ = false;
     double grip_ = 1;
     QRectF bar_;
+    QRect covered_;  // what the last repaint asked for covered
 };
 
 }  // namespace quillaro::app

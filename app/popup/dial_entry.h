@@ -25,6 +25,8 @@ struct DialEntry {
     bool isAgent = false;
     Session target;
 
+    bool operator==(const DialEntry&) const = default;
+
     static DialEntry chat(const Session& chat);
     // `chats` are the agent's, in ring order, never empty.
     static DialEntry agentEntry(Agent agent, const std::vector<Session>& chats, const std::optional<UUID>& prefer);

@@ -21,6 +21,8 @@ IntroFace::IntroFace(Mascot::Sources sources, const quillaro::Clock* clock, QWid
     mascot_->setAttribute(Qt::WA_TransparentForMouseEvents);
     mascot_->setSmall(true);
     connect(&animator_, &Animator::frame, this, &IntroFace::follow);
+    // It paints nothing of its own: the face it moves repaints where it was and where it goes.
+    animator_.setArea([] { return QRegion(); });
 }
 
 void IntroFace::setFace(const Face& face, const Animation& animation, bool animated) {

@@ -183,6 +183,8 @@ void addBar(PopupCanvas& canvas) {
     auto* bar = new BarSurface(nullptr, canvas.scene().clock);
     bar->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* driver = new BarDriver(bar, canvas.scene().clock);
+    // Its frames change the bar alone; a bar that grows or shrinks repaints what it left itself.
+    driver->animator->setArea([bar] { return QRegion(bar->paintedArea()); });
     auto show = [&canvas, bar, driver] {
         bar->setGrowth(canvas.scene().intro().face, driver->progress.value(driver->animator->now()));
         bar->setBarHeight(driver->height.value(driver->animator->now()));

@@ -84,6 +84,8 @@ RingView::RingView(Mascot::Sources sources, QWidget* parent)
 }
 
 void RingView::setEntries(std::vector<DialEntry> entries) {
+    // The canvas sets them again on each change of the popup: the same ones repaint nothing.
+    if (entries == entries_) return;
     const double now = animator_.now();
     std::map<QString, MascotTimeline> kept;
     for (const auto& e : entries) {
@@ -105,6 +107,7 @@ void RingView::setEntries(std::vector<DialEntry> entries) {
 }
 
 void RingView::setPos(double pos) {
+    if (pos == pos_) return;
     pos_ = pos;
     updateLifts();
     updateMotion();
@@ -112,12 +115,14 @@ void RingView::setPos(double pos) {
 }
 
 void RingView::setReveal(double reveal) {
+    if (reveal == reveal_) return;
     reveal_ = reveal;
     updateMotion();
     update();
 }
 
 void RingView::setHover(std::optional<int> hover) {
+    if (hover == hover_) return;
     hover_ = hover;
     updateLifts();
     update();
@@ -187,11 +192,13 @@ std::optional<QPointF> RingView::actionsOrigin() const {
 }
 
 void RingView::setPop(double pop) {
+    if (pop == pop_) return;
     pop_ = pop;
     update();
 }
 
 void RingView::setScheme(ColorScheme scheme) {
+    if (scheme == theme_.scheme) return;
     theme_ = SpotTheme{scheme};
     update();
 }

@@ -1,7 +1,5 @@
 #include "app/windows/pixel_cut.h"
 
-#include <QBitmap>
-
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -120,7 +118,41 @@ bool PixelCut::update(QImage& picture, qreal ratio, const QRegion& area) {
 }
 
 QRegion PixelCut::insideOf(const QRect& rect) const {
-    return QRegion(QBitmap::fromImage(bits_.copy(rect))).translated(rect.topLeft());
+    // Read from the bits as they are, line by line, a byte at a time where
+    // it is all inside or all outside: a copy of a part that starts inside
+    // a byte goes pixel by pixel, on every frame. Lines with the same runs
+    // of pixels inside make one band, as a region holds them.
+    std::vector<QRect> rects;
+    std::vector<std::pair<int, int>> runs, band;  // first and last pixel of each run
+    int bandTop = rect.top();
+    const auto inside = [](const uchar* line, int x) { return (line[x >> 3] >> (x & 7)) & 1; };
+    for (int y = rect.top(); y <= rect.bottom() + 1; ++y) {
+        runs.clear();
+        if (y <= rect.bottom()) {
+            const uchar* line = bits_.constScanLine(y);
+            int start = -1;
+            for (int x = rect.left(); x <= rect.right();) {
+                const uchar byte = line[x >> 3];
+                if ((x & 7) == 0 && x + 7 <= rect.right() && (byte == 0 || byte == 0xff)) {
+                    if (byte == 0 && start >= 0) runs.emplace_back(start, x - 1), start = -1;
+                    if (byte == 0xff && start < 0) start = x;
+                    x += 8;
+                    continue;
+                }
+                if (inside(line, x) && start < 0) start = x;
+                if (!inside(line, x) && start >= 0) runs.emplace_back(start, x - 1), start = -1;
+                ++x;
+            }
+            if (start >= 0) runs.emplace_back(start, rect.right());
+        }
+        if (runs == band) continue;
+        for (const auto& [left, right] : band) rects.emplace_back(QPoint(left, bandTop), QPoint(right, y - 1));
+        band = runs;
+        bandTop = y;
+    }
+    QRegion region;
+    region.setRects(rects.data(), int(rects.size()));
+    return region;
 }
 
 bool PixelCut::empty() const {

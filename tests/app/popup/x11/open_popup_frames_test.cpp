@@ -61,6 +61,17 @@ protected:
         return canvas;
     }
 
+    // The canvas shown as above, its field holding the keyboard with a caret
+    // that stays put; none without a field.
+    std::unique_ptr<PopupCanvas> typingCanvas() {
+        QApplication::setCursorFlashTime(0);
+        auto canvas = shownCanvas();
+        auto* row = canvas ? canvas->findChild<InputRow*>() : nullptr;
+        if (!row) return nullptr;
+        row->field().setFocus();
+        return canvas;
+    }
+
     // The screen over the window, and its cut, as the frames painted only
     // where something moved left them, against what they are once the whole
     // window is painted again at that very moment. (A layer on its way in or
@@ -76,6 +87,15 @@ protected:
         if (testing::serverShape(xcb_window_t(window.winId())) != cut)
             return ::testing::AssertionFailure() << "the cut changed when the whole window was painted again";
         return testing::samePixels(shown, shownOnScreen(frame), "the whole window painted again");
+    }
+
+    // `count` frames, each a beat of the clock after the last, each the whole window's.
+    void framesAsWhole(QWidget& window, int count, const std::string& step) {
+        for (int frame = 0; frame < count; ++frame) {
+            clock.advance(1.0 / 30);
+            QTest::qWait(50);
+            EXPECT_TRUE(frameAsWhole(window)) << step << ", frame " << frame;
+        }
     }
 
     // The screen over `frame` once it shows the frame last painted. A
@@ -120,21 +140,11 @@ TEST_F(OpenPopupLooks, EachFrameOfMovingFacesShowsWhatTheWholeWindowPaints) {
 TEST_F(OpenPopupLooks, EachFrameWhileTypingAndAsTheRingOpensAndTurnsShowsWhatTheWholeWindowPaints) {
     Backdrop backdrop;
     ASSERT_TRUE(backdrop.exposed);
-    QApplication::setCursorFlashTime(0);  // a caret that stays put
-    auto canvas = shownCanvas();
+    auto canvas = typingCanvas();
     ASSERT_TRUE(canvas);
-    auto* row = canvas->findChild<InputRow*>();
-    ASSERT_TRUE(row);
-    WrappingField& field = row->field();
-    field.setFocus();
+    WrappingField& field = canvas->findChild<InputRow*>()->field();
 
-    const auto frames = [&](int count, const std::string& step) {
-        for (int frame = 0; frame < count; ++frame) {
-            clock.advance(1.0 / 30);
-            QTest::qWait(50);
-            EXPECT_TRUE(frameAsWhole(*canvas)) << step << ", frame " << frame;
-        }
-    };
+    const auto frames = [&](int count, const std::string& step) { framesAsWhole(*canvas, count, step); };
     for (const QChar letter : QStringLiteral("npm run check")) {
         QTest::keyClick(&field, letter.toLatin1());
         frames(3, "after \"" + field.toPlainText().toStdString() + "\"");
@@ -147,6 +157,28 @@ TEST_F(OpenPopupLooks, EachFrameWhileTypingAndAsTheRingOpensAndTurnsShowsWhatThe
     frames(20, "the ring turns");
     EXPECT_TRUE(model.expanded());
     EXPECT_TRUE(testing::showsWholePicture(*canvas, backdrop.colour)) << "the ring settled";
+}
+
+// A letter typed over the request brings its card under the bar, takes the
+// permission row away and turns the bar's outline; Backspace takes it all
+// back. Key after key, each frame of both ways is the whole window's.
+TEST_F(OpenPopupLooks, EachFrameAsTypingBringsTheRequestsCardAndTakesItAwayShowsWhatTheWholeWindowPaints) {
+    Backdrop backdrop;
+    ASSERT_TRUE(backdrop.exposed);
+    auto canvas = typingCanvas();
+    ASSERT_TRUE(canvas);
+    WrappingField& field = canvas->findChild<InputRow*>()->field();
+
+    for (int round = 0; round < 3; ++round) {
+        QTest::keyClick(&field, 'x');
+        EXPECT_TRUE(model.typingOverRequest()) << "round " << round;
+        framesAsWhole(*canvas, 4, "the card comes, round " + std::to_string(round));
+        QTest::keyClick(&field, Qt::Key_Backspace);
+        EXPECT_FALSE(model.typingOverRequest()) << "round " << round;
+        framesAsWhole(*canvas, 4, "the card goes, round " + std::to_string(round));
+    }
+    framesAsWhole(*canvas, 15, "the cards settle");
+    EXPECT_TRUE(testing::showsWholePicture(*canvas, backdrop.colour)) << "settled";
 }
 
 // The same at 1.25 and 1.5 device pixels to a point, with and without a
