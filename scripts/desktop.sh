@@ -60,7 +60,9 @@ stop_desktop() {
   rm -rf "$runtime"
 }
 trap stop_desktop EXIT
-for _ in $(seq 100); do
+# Waited for as long as a busy machine takes to start it: monitors set before
+# it is up are lost, and a program started before it meets no window manager.
+for _ in $(seq 600); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
