@@ -259,6 +259,8 @@ void X11WindowSystem::aboutToHide(QWidget& window) {
                              0, 0, nullptr);
         kept.push_back(std::move(frame));
     }
+    // A window the display no longer has (taken away by another program) has nothing to give back.
+    if (kept.empty()) cutAway_.erase(id);
     xcb_flush(connection_);
 }
 

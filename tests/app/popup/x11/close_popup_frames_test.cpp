@@ -53,20 +53,29 @@ public:
             std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/null 2>&1", "/usr/bin/openbox",
                                      "--replace"},
             std::map<std::string, std::string>{});
-        running_ = eventually([&] { return windowManagersWindow() != XCB_WINDOW_NONE && windowManagersWindow() != before; });
+        running_ = takenOver(before);
+        own_ = windowManagersWindow();
     }
     ~HeldWindowManager() {
         goOn();
         // The desktop keeps an openbox, as it had one before; this one leaves as it takes over.
         ChildProcess({"/bin/sh", "-c", "openbox --replace >/dev/null 2>&1 &"}, {}).exitCode();
         if (!openbox_->exitCodeWithin(10)) openbox_->signal(SIGKILL);
+        // The next test's windows are managed from the start.
+        takenOver(own_);
     }
     bool running() const { return running_; }
     void holdUp() { openbox_->signal(SIGSTOP); }
     void goOn() { openbox_->signal(SIGCONT); }
 
 private:
+    // Whether another window manager than the one of `before` runs now, or soon.
+    static bool takenOver(xcb_window_t before) {
+        return eventually([&] { return windowManagersWindow() != XCB_WINDOW_NONE && windowManagersWindow() != before; });
+    }
+
     std::unique_ptr<ChildProcess> openbox_;
+    xcb_window_t own_ = XCB_WINDOW_NONE;
     bool running_ = false;
 };
 
