@@ -61,8 +61,13 @@ public:
         // The desktop keeps an openbox, as it had one before; this one leaves as it takes over.
         ChildProcess({"/bin/sh", "-c", "openbox --replace >/dev/null 2>&1 &"}, {}).exitCode();
         if (!openbox_->exitCodeWithin(10)) openbox_->signal(SIGKILL);
-        // The next test's windows are managed from the start.
+        // The next test's windows are managed from the start: a window shows
+        // once the new one runs and maps what is asked of it.
         takenOver(own_);
+        QWidget probe;
+        probe.setGeometry(0, 0, 40, 40);
+        probe.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&probe, 20000)) << "no window manager after the test";
     }
     bool running() const { return running_; }
     void holdUp() { openbox_->signal(SIGSTOP); }
