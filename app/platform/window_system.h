@@ -56,6 +56,15 @@ public:
     // cut), and the window manager's frames cut to its shape with it, in step
     // with the picture drawn next rather than a moment later.
     virtual void setShape(QWidget& window, const QRegion& region) = 0;
+    // The shown window is about to be hidden. The window manager takes its
+    // frame away a moment after the window, and meanwhile the display shows
+    // the frame's own background, black, where the window was: its cut
+    // without a compositor, the whole window under one. So the window and
+    // its frames are cut to nothing first (a window manager that catches up
+    // with an earlier cut of the window then cuts its frame to nothing too)...
+    virtual void aboutToHide(QWidget& window) = 0;
+    // ... and the hidden window, about to show again, gets its cut back.
+    virtual void aboutToShow(QWidget& window) = 0;
     // Clicks within `band` (the window's own logical pixels; empty: none) are
     // the window's even where it is cut away, painting nothing there: as they
     // are under a compositor, where the whole window takes its clicks, they

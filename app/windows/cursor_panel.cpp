@@ -49,6 +49,14 @@ void CursorPanel::makeNativeWindowAgain() {
     applyInputBand();
 }
 
+void CursorPanel::setVisible(bool visible) {
+    if (visible != isVisible()) {
+        if (visible) windows_.aboutToShow(*this);
+        else windows_.aboutToHide(*this);
+    }
+    QWidget::setVisible(visible);
+}
+
 void CursorPanel::setPermitsKeyboard(bool permits) {
     if (permits == permitsKeyboard_) return;
     permitsKeyboard_ = permits;

@@ -54,6 +54,8 @@ public:
     QRectF frame(const ScreenSpace& space) const;
     // The window geometry of a frame, each edge rounded to whole pixels.
     static QRect geometryFor(const QRectF& frame, const ScreenSpace& space);
+    // Hidden, it shows nothing on the way out (WindowSystem::aboutToHide).
+    void setVisible(bool visible) override;
 
 signals:
     // The window moved (by the user or by the app).

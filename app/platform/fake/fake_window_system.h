@@ -32,6 +32,8 @@ public:
     void setShape(QWidget& window, const QRegion& region) override {
         if (QWindow* handle = window.windowHandle()) handle->setMask(region);
     }
+    void aboutToHide(QWidget&) override {}
+    void aboutToShow(QWidget&) override {}
     void setInputBand(QWidget& window, const QRegion& band) override { inputBand[&window] = band; }
     bool grabKeyboard(QWidget& window) override {
         if (refusesKeyboard) return false;

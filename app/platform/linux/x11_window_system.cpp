@@ -188,16 +188,16 @@ void X11WindowSystem::setShadowMargin(QWidget& window, int margin) {
     xcb_flush(connection_);
 }
 
-bool X11WindowSystem::remember(Frame& frame) const {
+bool X11WindowSystem::remember(Frame& frame, uint8_t kind) const {
     auto geometry = xcbReply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, frame.window), nullptr));
     auto shape = xcbReply(xcb_shape_get_rectangles_reply(
-        connection_, xcb_shape_get_rectangles(connection_, frame.window, XCB_SHAPE_SK_INPUT), nullptr));
+        connection_, xcb_shape_get_rectangles(connection_, frame.window, kind), nullptr));
     if (!geometry || !shape) return false;
     const auto* rectangles = xcb_shape_get_rectangles_rectangles(shape.get());
     const int count = xcb_shape_get_rectangles_rectangles_length(shape.get());
     for (int i = 0; i < count; ++i)
         frame.rectangles.push_back({rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height});
-    // The default input shape is the whole window with its border; set back
+    // The default shape is the whole window with its border; set back
     // as rectangles it would no longer follow the frame's size.
     const int border = geometry->border_width;
     frame.shaped = !(count == 1 && rectangles[0].x == -border && rectangles[0].y == -border &&
@@ -211,7 +211,7 @@ void X11WindowSystem::emptyFrames(uint32_t window) {
     if (found == ignoring_.end()) return;
     for (const xcb_window_t around : framesAround(connection_, window, root_)) {
         Frame frame{around, false, {}};
-        if (!remember(frame)) break;
+        if (!remember(frame, XCB_SHAPE_SK_INPUT)) break;
         // Told when the window manager reshapes it, to empty it again.
         xcb_shape_select_input(connection_, around, 1);
         xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, around, 0,
@@ -228,16 +228,48 @@ void X11WindowSystem::restoreFrames(uint32_t window) {
     for (const Frame& frame : frames) {
         // The frame may be gone with its window already: checked, so no error is reported.
         xcb_request_check(connection_, xcb_shape_select_input_checked(connection_, frame.window, 0));
-        if (frame.shaped)
-            xcb_request_check(connection_,
-                              xcb_shape_rectangles_checked(
-                                  connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
-                                  frame.window, 0, 0, static_cast<uint32_t>(frame.rectangles.size()),
-                                  reinterpret_cast<const xcb_rectangle_t*>(frame.rectangles.data())));
-        else
-            xcb_request_check(connection_, xcb_shape_mask_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                                                                  frame.window, 0, 0, XCB_PIXMAP_NONE));
+        restore(frame, XCB_SHAPE_SK_INPUT);
     }
+}
+
+void X11WindowSystem::restore(const Frame& frame, uint8_t kind) {
+    // The frame may be gone already: checked, so no error is reported.
+    if (frame.shaped)
+        xcb_request_check(connection_, xcb_shape_rectangles_checked(
+                                           connection_, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, frame.window,
+                                           0, 0, static_cast<uint32_t>(frame.rectangles.size()),
+                                           reinterpret_cast<const xcb_rectangle_t*>(frame.rectangles.data())));
+    else
+        xcb_request_check(connection_,
+                          xcb_shape_mask_checked(connection_, XCB_SHAPE_SO_SET, kind, frame.window, 0, 0, XCB_PIXMAP_NONE));
+}
+
+void X11WindowSystem::aboutToHide(QWidget& window) {
+    const auto id = static_cast<uint32_t>(window.internalWinId());
+    if (!connection_ || !id || cutAway_.count(id)) return;
+    std::vector<xcb_window_t> cut = framesAround(connection_, id, root_);
+    cut.insert(cut.begin(), id);
+    std::vector<Frame>& kept = cutAway_[id];
+    for (const xcb_window_t each : cut) {
+        Frame frame{each, false, {}};
+        if (!remember(frame, XCB_SHAPE_SK_BOUNDING)) break;
+        // Sent ahead of the window's unmapping: the display shows nothing of
+        // it or its frames from then on, whenever the window manager takes them away.
+        xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, each, 0,
+                             0, 0, nullptr);
+        kept.push_back(std::move(frame));
+    }
+    // A window the display no longer has (taken away by another program) has nothing to give back.
+    if (kept.empty()) cutAway_.erase(id);
+    xcb_flush(connection_);
+}
+
+void X11WindowSystem::aboutToShow(QWidget& window) {
+    auto found = cutAway_.find(static_cast<uint32_t>(window.internalWinId()));
+    if (found == cutAway_.end()) return;
+    for (const Frame& frame : found->second) restore(frame, XCB_SHAPE_SK_BOUNDING);
+    cutAway_.erase(found);
+    xcb_flush(connection_);
 }
 
 bool X11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
@@ -257,6 +289,16 @@ bool X11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
         return false;
     }
     if (type == XCB_DESTROY_NOTIFY) destroyedElsewhere(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+    if (!cutAway_.empty()) {
+        // A hidden window taken out of its frames leaves them to the window
+        // manager (which keeps a hidden window's frame seldom); gone, it leaves all.
+        if (type == XCB_REPARENT_NOTIFY) {
+            auto found = cutAway_.find(reinterpret_cast<xcb_reparent_notify_event_t*>(event)->window);
+            if (found != cutAway_.end()) found->second.resize(std::min<size_t>(found->second.size(), 1));
+        } else if (type == XCB_DESTROY_NOTIFY) {
+            cutAway_.erase(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+        }
+    }
     if (ignoring_.empty()) return false;
     if (type == XCB_REPARENT_NOTIFY) {
         // Framed (or unframed) by the window manager: the new frames are emptied.
@@ -282,7 +324,7 @@ bool X11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
             for (Frame& frame : frames)
                 if (frame.window == shape->affected_window) {
                     Frame again{frame.window, false, {}};
-                    if (!remember(again)) continue;
+                    if (!remember(again, XCB_SHAPE_SK_INPUT)) continue;
                     frame = std::move(again);
                     xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
                                          XCB_CLIP_ORDERING_UNSORTED, frame.window, 0, 0, 0, nullptr);

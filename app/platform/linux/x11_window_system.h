@@ -41,6 +41,8 @@ public:
     std::optional<WindowId> windowOf(const std::vector<int>& processIds) const override;
     bool isComposited() const override;
     void setShape(QWidget& window, const QRegion& region) override;
+    void aboutToHide(QWidget& window) override;
+    void aboutToShow(QWidget& window) override;
     void setInputBand(QWidget& window, const QRegion& band) override;
     bool grabKeyboard(QWidget& window) override;
     void releaseKeyboard() override;
@@ -52,8 +54,8 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    // A window manager's frame around one of our windows, and the input shape
-    // it had before we emptied it.
+    // A window manager's frame around one of our windows, and the shape (input
+    // or bounding) it had before we emptied it.
     struct Frame {
         uint32_t window = 0;
         bool shaped = false;  // false: it had the default input shape
@@ -73,7 +75,8 @@ private:
     // `window`, remembering what they had; restores what frames it remembered.
     void emptyFrames(uint32_t window);
     void restoreFrames(uint32_t window);
-    bool remember(Frame& frame) const;
+    bool remember(Frame& frame, uint8_t kind) const;
+    void restore(const Frame& frame, uint8_t kind);
     // Another client destroyed `window`: tells the watched window that had it.
     void destroyedElsewhere(uint32_t window);
     void windowManagerReplaced();
@@ -94,6 +97,8 @@ private:
     uint32_t frameExtents_ = 0;  // the atom, once asked for
     // Our windows that ignore the mouse, with the frames emptied for each.
     std::map<uint32_t, std::vector<Frame>> ignoring_;
+    // Our windows cut to nothing as they were hidden: each, then the frames still around it.
+    std::map<uint32_t, std::vector<Frame>> cutAway_;
     // The bands that take our windows' clicks where they paint nothing, by window.
     std::map<const QWidget*, QPointer<X11InputBand>> bands_;
     // The windows whose native window another program may destroy, and what each does then.
