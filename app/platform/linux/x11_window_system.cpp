@@ -253,12 +253,17 @@ void X11WindowSystem::aboutToHide(QWidget& window) {
     for (const xcb_window_t each : cut) {
         Frame frame{each, false, {}};
         if (!remember(frame, XCB_SHAPE_SK_BOUNDING)) break;
-        // Sent ahead of the window's unmapping: the display shows nothing of
-        // it or its frames from then on, whenever the window manager takes them away.
-        xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, each, 0,
-                             0, 0, nullptr);
         kept.push_back(std::move(frame));
     }
+    // Sent ahead of the window's unmapping: the display shows nothing of it
+    // or its frames from then on, whenever the window manager takes them
+    // away. Outermost first and all together, once every shape has been
+    // read: a window cut before the frame around it bares the frame's black
+    // background, which a compositor shows (and may keep showing) if it
+    // draws before the frame's own cut reaches it.
+    for (auto each = kept.rbegin(); each != kept.rend(); ++each)
+        xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+                             each->window, 0, 0, 0, nullptr);
     // A window the display no longer has (taken away by another program) has nothing to give back.
     if (kept.empty()) cutAway_.erase(id);
     xcb_flush(connection_);
