@@ -6,18 +6,24 @@
 // by another connection as fast as the server gives them, shows no black
 // where the popup's window stood; with a compositor and without one,
 // whichever way it closes: Escape, Ctrl+O (the chat's own window opening
-// beside it), a click on the desktop, or its request answered.
+// beside it), a click on the desktop, or its request answered. Nor is
+// the popup, at any step the server takes, cut to nothing inside a frame
+// still whole: a compositor that draws just then shows the frame black.
 #include <gtest/gtest.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/platform/linux/x11_frames.h"
 #include "app/platform/linux/xcb_reply.h"
 #include "app/popup/x11/popup_on_x11.h"
 #include "app_support/hook_call.h"
@@ -43,6 +49,59 @@ xcb_window_t windowManagersWindow() {
     if (!property || xcb_get_property_value_length(property.get()) != 4) return XCB_WINDOW_NONE;
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(property.get()));
 }
+
+// How a window and the window manager's frames round it are cut, event by
+// event, as the server tells another connection: a window cut to nothing
+// inside a frame that still stands whole bares the frame's background,
+// black, for as long as that lasts (however short: a compositor that
+// draws then may keep showing it).
+class CutsSeen {
+public:
+    explicit CutsSeen(xcb_window_t window) : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_)) return;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        windows_ = app::framesAround(connection_, window, root);
+        windows_.insert(windows_.begin(), window);
+        cut_.assign(windows_.size(), false);
+        for (const xcb_window_t each : windows_) xcb_shape_select_input(connection_, each, 1);
+        shapeEvent_ = xcb_get_extension_data(connection_, &xcb_shape_id)->first_event + XCB_SHAPE_NOTIFY;
+        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+    ~CutsSeen() { xcb_disconnect(connection_); }
+    CutsSeen(const CutsSeen&) = delete;
+    CutsSeen& operator=(const CutsSeen&) = delete;
+
+    // Whether, at any step the server has taken so far, one of them was cut
+    // to nothing inside one still whole.
+    bool bared() {
+        // One round trip: every event of the requests served before is in.
+        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_)) {
+            if ((event->response_type & 0x7f) == shapeEvent_) seen(*reinterpret_cast<xcb_shape_notify_event_t*>(event));
+            free(event);
+        }
+        return bared_;
+    }
+    // The window and its frames as they stood: none was found is no watch.
+    size_t watched() const { return windows_.size(); }
+
+private:
+    void seen(const xcb_shape_notify_event_t& event) {
+        if (event.shape_kind != XCB_SHAPE_SK_BOUNDING) return;
+        const auto at = std::find(windows_.begin(), windows_.end(), event.affected_window);
+        if (at == windows_.end()) return;
+        cut_[size_t(at - windows_.begin())] = event.shaped && (event.extents_width == 0 || event.extents_height == 0);
+        // Innermost first: a cut one inside a whole one.
+        for (size_t inner = 0; inner < cut_.size(); ++inner)
+            if (cut_[inner] && std::find(cut_.begin() + long(inner) + 1, cut_.end(), false) != cut_.end()) bared_ = true;
+    }
+
+    xcb_connection_t* connection_;
+    std::vector<xcb_window_t> windows_;  // the window, then its frames outwards
+    std::vector<bool> cut_;
+    uint8_t shapeEvent_ = 0;
+    bool bared_ = false;
+};
 
 // An openbox of the test's own in place of the desktop's, to hold up.
 class HeldWindowManager {
@@ -136,6 +195,8 @@ TEST_F(ClosingPopupLooks, NoFrameShowsBlackWhereThePopupStoodWhicheverWayItClose
         // What shows of the window: its cut without a compositor, all of it with one.
         const QRegion shown = boundingShape(*windows->popup());
         ScreenFrames frames(stood);
+        CutsSeen cuts(xcb_window_t(windows->popup()->winId()));
+        ASSERT_GT(cuts.watched(), 1u) << "the popup has no frame round it";
         ASSERT_TRUE(eventually([&] { return frames.frames() > 0; }));
         ASSERT_FALSE(frames.failed());
         windowManager.holdUp();
@@ -143,6 +204,8 @@ TEST_F(ClosingPopupLooks, NoFrameShowsBlackWhereThePopupStoodWhicheverWayItClose
         ASSERT_TRUE(eventually([&] { return !windows->popupVisible(); }));
         const int gone = frames.frames();
         ASSERT_TRUE(eventually([&] { return frames.frames() >= gone + kFramesAfter; }));
+        // Read before the window manager goes on to take its frame away.
+        EXPECT_FALSE(cuts.bared()) << "the popup was cut to nothing inside a frame still whole, baring its background";
         windowManager.goOn();
         ASSERT_TRUE(eventually(way.done));
         const int caughtUp = frames.frames();
