@@ -35,8 +35,9 @@
 //   and swaying), with its ring open as it opens on a request (/0) and closed
 //   with Left, its permission row showing (/1); the bar alone, nothing held
 //   (/2); typing into the bar at 10 keys a second (/3); typing that makes
-//   the request's card come and go on each key (/4): its share of one core
-//   (target under 8 % in each). scripts/bench.sh runs it once more on a
+//   the request's card come and go on each key (/4), or turning the ring to
+//   a chat whose continue card comes and goes on each key (/5): its share
+//   of one core (target under 8 % in each). scripts/bench.sh runs it once more on a
 //   desktop with a compositor.
 // - Its resident memory after all of that, and its peak (at most 150 MiB).
 // - Last, idle again after a burst of work: 100 chats whose agent sends 10 hook
@@ -612,8 +613,19 @@ BENCHMARK(BM_HeldHookToGlowDrawn)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iter
 // history written and rubbed out again (/3); or on the request's open ring
 // types a letter and rubs it out, 10 keys a second, so that the request's
 // card comes with each letter and goes with each Backspace while its
-// permission row goes and comes (/4).
-enum class PopupUse { ringOpenOnRequest, permissionRow, barAlone, typing, requestCardComesAndGoes };
+// permission row goes and comes (/4); or on the request's open ring turns
+// to the agent below it and back, 10 keys a second: that agent's chat (the
+// last one the app's start ended, of Antigravity, whose chats cannot be
+// carried on from here) shows its continue card, which comes with each Down
+// and goes with each Up, as the permission row goes and comes (/5).
+enum class PopupUse {
+    ringOpenOnRequest,
+    permissionRow,
+    barAlone,
+    typing,
+    requestCardComesAndGoes,
+    continueCardComesAndGoes
+};
 constexpr double kKeysPerSecond = 10;
 
 bool onARequest(PopupUse use) { return use != PopupUse::barAlone && use != PopupUse::typing; }
@@ -621,6 +633,7 @@ bool onARequest(PopupUse use) { return use != PopupUse::barAlone && use != Popup
 // The keys the user types, in turn, for as long as the measure lasts.
 std::vector<xcb_keysym_t> keysOf(PopupUse use) {
     if (use == PopupUse::requestCardComesAndGoes) return {'x', XInput::kBackSpace};
+    if (use == PopupUse::continueCardComesAndGoes) return {XInput::kDown, XInput::kUp};
     if (use != PopupUse::typing) return {};
     const std::string words = "fix the flaky login test";
     std::vector<xcb_keysym_t> keys(words.begin(), words.end());
@@ -688,7 +701,7 @@ void BM_OpenPopupOnAHeldRequest(benchmark::State& state) {
     state.counters["composited"] = d.watch.composited();
     setHistoryCounters(state);
 }
-BENCHMARK(BM_OpenPopupOnAHeldRequest)->DenseRange(0, 4)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_OpenPopupOnAHeldRequest)->DenseRange(0, 5)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
 
 // Read as the process holds it at rest, after everything above, windows
 // hidden: once the app, still for a moment after the last close, has handed

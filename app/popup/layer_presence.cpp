@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "app/look/effect_picture.h"
 #include "app/look/lerp.h"
 
 namespace quillaro::app {
@@ -14,9 +13,19 @@ namespace {
 
 constexpr double kReducedFade = 0.15;
 
-// Draws the layer, children included, as its presence says. Turned on only
-// while the layer comes or goes (a layer rendered into an image with its
-// parent lands in the wrong place when an effect draws it straight).
+// Draws the layer, children included, as its presence says. Put on the
+// layer only while it comes or goes (a layer rendered into an image with its
+// parent lands in the wrong place when an effect draws it straight), and
+// taken off, not switched off: Qt repaints the whole of the layer's parent
+// when an effect is switched, where putting one on or taking it off
+// repaints the layer alone.
+//
+// The layer's picture is kept from frame to frame while only its presence
+// moves. Qt keeps the last picture an effect took of its widget in its
+// pixmap cache and takes it out as soon as the widget or a child asks to be
+// painted again, for anything but the effect's own update (a caret's blink,
+// a letter, a hover): the picture held here is then the only one left, and
+// is taken anew on the next frame.
 class PresenceEffect : public QGraphicsEffect {
 public:
     PresenceEffect(QWidget* layer, const LayerPresence& presence)
@@ -30,7 +39,9 @@ protected:
             return;
         }
         if (look.opacity <= 0) return;
-        const QImage& picture = picture_.paint(*layer_, *painter);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1;
+        if (picture_.isNull() || picture_.isDetached() || picture_.devicePixelRatio() != ratio)
+            picture_ = sourcePixmap(Qt::LogicalCoordinates, &at_, NoPad);
         const QPointF anchor(look.anchor.x() * layer_->width(), look.anchor.y() * layer_->height());
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
@@ -38,14 +49,15 @@ protected:
         painter->translate(anchor + look.offset);
         painter->scale(look.scale, look.scale);
         painter->translate(-anchor);
-        painter->drawImage(QPointF(), picture);
+        painter->drawPixmap(at_, picture_);
         painter->restore();
     }
 
 private:
     QWidget* layer_;
     const LayerPresence& presence_;
-    EffectPicture picture_;
+    QPixmap picture_;
+    QPoint at_;
 };
 
 }  // namespace
@@ -67,12 +79,15 @@ LayerLook layerLook(const LayerTransition& transition, double presence) {
 
 LayerPresence::LayerPresence(QWidget* layer, const Clock* clock)
     : QObject(layer), layer_(layer), animator_(layer, clock),
-      wasTransparent_(layer->testAttribute(Qt::WA_TransparentForMouseEvents)),
-      effect_(new PresenceEffect(layer, *this)) {
+      wasTransparent_(layer->testAttribute(Qt::WA_TransparentForMouseEvents)) {
     layer->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    layer->setGraphicsEffect(effect_);
-    effect_->setEnabled(false);
-    connect(&animator_, &Animator::frame, this, &LayerPresence::settle);
+    // The frames repaint through the effect, which keeps the layer's
+    // picture: a repaint of the layer itself would say that it changed.
+    animator_.setArea([] { return QRegion(); });
+    connect(&animator_, &Animator::frame, this, [this] {
+        if (effect_) effect_->update();
+        settle();
+    });
 }
 
 void LayerPresence::setPresent(bool present, const LayerMotion& motion, bool reduceMotion) {
@@ -88,7 +103,7 @@ void LayerPresence::setPresent(bool present, const LayerMotion& motion, bool red
     }
     if (!present && !layer_->isVisible()) {
         animator_.set(presence_, 0);
-        effect_->setEnabled(false);
+        drawThroughEffect(false);
         return;
     }
     transition_ = present ? motion.in : motion.out;
@@ -99,8 +114,9 @@ void LayerPresence::setPresent(bool present, const LayerMotion& motion, bool red
         if (animation.duration() > kReducedFade) animation = Animation::easeOut(kReducedFade);
     }
     // Coming in always moves: the layer is hidden until the canvas shows it.
-    effect_->setEnabled(true);
+    drawThroughEffect(true);
     animator_.animate(presence_, present ? 1 : 0, animation);
+    effect_->update();
 }
 
 bool LayerPresence::leaving() const { return !wanted_ && presence_.moving(animator_.now()); }
@@ -116,15 +132,21 @@ LayerLook LayerPresence::look() const {
 void LayerPresence::setShade(double opacity) {
     if (opacity == shade_) return;
     shade_ = opacity;
-    if (shade_ < 1) effect_->setEnabled(true);
+    if (shade_ < 1) drawThroughEffect(true);
     else settle();
-    layer_->update();
+    if (effect_) effect_->update();
 }
 
 void LayerPresence::settle() {
     if (presence_.moving(animator_.now())) return;
-    effect_->setEnabled(shade_ < 1);
+    drawThroughEffect(shade_ < 1);
     if (!wanted_) layer_->hide();
+}
+
+void LayerPresence::drawThroughEffect(bool through) {
+    if (through == (effect_ != nullptr)) return;
+    effect_ = through ? new PresenceEffect(layer_, *this) : nullptr;
+    layer_->setGraphicsEffect(effect_);
 }
 
 }  // namespace quillaro::app

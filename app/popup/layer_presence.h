@@ -83,6 +83,8 @@ public:
 
 private:
     void settle();
+    // Puts the effect that draws the layer's look on the layer, or takes it off.
+    void drawThroughEffect(bool through);
 
     QWidget* layer_;
     Animator animator_;
@@ -91,7 +93,7 @@ private:
     bool wanted_ = false;
     double shade_ = 1;
     bool wasTransparent_;  // the layer's own hit testing, kept while it is out
-    QGraphicsEffect* effect_;
+    QGraphicsEffect* effect_ = nullptr;  // while the layer is drawn through it
 };
 
 }  // namespace quillaro::app

@@ -15,8 +15,8 @@ namespace quillaro::bench {
 class XInput {
 public:
     // Keysyms of the keys the benchmarks press.
-    static constexpr xcb_keysym_t kControl = 0xffe3, kAlt = 0xffe9, kSpace = 0x20, kLeft = 0xff51,
-                                  kBackSpace = 0xff08;
+    static constexpr xcb_keysym_t kControl = 0xffe3, kAlt = 0xffe9, kSpace = 0x20, kLeft = 0xff51, kUp = 0xff52,
+                                  kDown = 0xff54, kBackSpace = 0xff08;
 
     XInput(xcb_connection_t* connection, xcb_window_t root)
         : connection_(connection), root_(root), symbols_(xcb_key_symbols_alloc(connection)) {}

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPainter>
 #include <QtTest/QTest>
 
 #include <chrono>
@@ -23,7 +24,9 @@
 #include "app/popup/input_row.h"
 #include "app/popup/popup_canvas.h"
 #include "app/popup/popup_fixture.h"
+#include "app/popup/layer_presence.h"
 #include "app/popup/popup_layers.h"
+#include "app/popup/request_card.h"
 #include "app_support/window_looks.h"
 #include "e2e/child_process.h"
 
@@ -32,6 +35,22 @@ namespace {
 
 using namespace popup_test;
 using testing::Backdrop;
+
+// A plain colour over the whole of a widget, as a part of it that changes.
+class Swatch : public QWidget {
+public:
+    explicit Swatch(QWidget* over) : QWidget(over) { setGeometry(over->rect()); }
+    void setColour(QColor colour) {
+        colour_ = colour;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+
+private:
+    QColor colour_ = Qt::red;
+};
 
 class OpenPopupLooks : public PopupFixture {
 protected:
@@ -179,6 +198,46 @@ TEST_F(OpenPopupLooks, EachFrameAsTypingBringsTheRequestsCardAndTakesItAwayShows
     }
     framesAsWhole(*canvas, 15, "the cards settle");
     EXPECT_TRUE(testing::showsWholePicture(*canvas, backdrop.colour)) << "settled";
+}
+
+// A card on its way in is drawn from a picture of it kept from frame to
+// frame; what changes inside it as it comes shows on the very next frame.
+TEST_F(OpenPopupLooks, WhatChangesInsideACardAsItComesShowsOnTheNextFrame) {
+    Backdrop backdrop;
+    ASSERT_TRUE(backdrop.exposed);
+    auto canvas = typingCanvas();
+    ASSERT_TRUE(canvas);
+    auto* card = canvas->findChild<RequestCard*>();
+    ASSERT_TRUE(card);
+    Swatch swatch(card);
+    swatch.show();
+    QTest::keyClick(&canvas->findChild<InputRow*>()->field(), 'x');
+    ASSERT_TRUE(card->isVisible());
+    const LayerPresence& presence = *card->findChild<LayerPresence*>(QString(), Qt::FindDirectChildrenOnly);
+
+    // The card's middle on the screen, a beat of the clock on (a short one:
+    // the card is still on its way after all of them).
+    const auto middle = [&] {
+        clock.advance(1.0 / 120);
+        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
+        const QRect frame = canvas->geometry();
+        const QImage shown = shownOnScreen(frame);
+        const double ratio = double(shown.width()) / frame.width();
+        const QPoint at = card->mapTo(canvas.get(), card->rect().center());
+        return shown.pixelColor(int(at.x() * ratio), int(at.y() * ratio));
+    };
+    // Far enough in to show (a window cut without a compositor shows what is at least half opaque).
+    for (int frame = 0; frame < 60 && presence.look().opacity < 0.6; ++frame) clock.advance(1.0 / 120);
+    const QColor before = middle();
+    EXPECT_GT(before.red(), before.blue()) << "the card on its way in shows its swatch";
+    for (const QColor now : {QColor(Qt::blue), QColor(Qt::red), QColor(Qt::blue)}) {
+        swatch.setColour(now);
+        const QColor seen = middle();
+        EXPECT_TRUE(now == Qt::blue ? seen.blue() > seen.red() : seen.red() > seen.blue())
+            << "the swatch turned " << now.name().toStdString() << ", the screen shows " << seen.name().toStdString();
+    }
+    EXPECT_FALSE(presence.look().atRest()) << "all of it while the card still comes";
 }
 
 // The same at 1.25 and 1.5 device pixels to a point, with and without a
