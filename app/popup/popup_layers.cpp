@@ -61,6 +61,8 @@ void addRing(PopupCanvas& canvas) {
     auto* ring = new RingView(scene.faces);
     ring->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* driver = new RingDriver(ring, scene.clock);
+    // Its frames change the ring alone, not the canvas it lies on.
+    driver->animator->setArea([ring] { return ring->changedArea(); });
     auto* row = new ChatActionsRow(canvas.model(), nullptr, scene.clock);
     auto* presence = new LayerPresence(row, scene.clock);
     auto rowMotion = [&canvas] {

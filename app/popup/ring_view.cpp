@@ -77,6 +77,7 @@ RingView::RingView(Mascot::Sources sources, QWidget* parent)
       animator_(this, sources_.clock) {
     setAttribute(Qt::WA_TranslucentBackground);
     resize(sizeHint());
+    animator_.setArea([this] { return changedArea(); });
     animator_.setSteadyArea([this] { return facesArea(); });
     // The faces move at a small face's rate, on its beat: with the bar's
     // face, one frame of the window for both.
@@ -103,7 +104,7 @@ void RingView::setEntries(std::vector<DialEntry> entries) {
     });
     updateLifts();
     updateMotion();
-    update();
+    repaintChange();
 }
 
 void RingView::setPos(double pos) {
@@ -111,21 +112,21 @@ void RingView::setPos(double pos) {
     pos_ = pos;
     updateLifts();
     updateMotion();
-    update();
+    repaintChange();
 }
 
 void RingView::setReveal(double reveal) {
     if (reveal == reveal_) return;
     reveal_ = reveal;
     updateMotion();
-    update();
+    repaintChange();
 }
 
 void RingView::setHover(std::optional<int> hover) {
     if (hover == hover_) return;
     hover_ = hover;
     updateLifts();
-    update();
+    repaintChange();
 }
 
 void RingView::updateLifts() {
@@ -155,7 +156,7 @@ void RingView::setActions(std::optional<int> index, QSizeF size, double presence
     actionsIndex_ = index;
     actionsSize_ = size;
     actionsPresence_ = presence;
-    update();
+    repaintChange();
 }
 
 std::optional<RingLayoutItem> RingView::itemAt(int index) const {
@@ -194,7 +195,7 @@ std::optional<QPointF> RingView::actionsOrigin() const {
 void RingView::setPop(double pop) {
     if (pop == pop_) return;
     pop_ = pop;
-    update();
+    repaintChange();
 }
 
 void RingView::setScheme(ColorScheme scheme) {
@@ -206,6 +207,31 @@ void RingView::setScheme(ColorScheme scheme) {
 void RingView::updateMotion() {
     const bool shown = !RingLayout::items(int(entries_.size()), pos_, reveal_).empty();
     animator_.setSteady(shown && !sources_.gate->reduceMotion());
+}
+
+QRegion RingView::paintedArea() const {
+    QRegion area;
+    if (RingLayout::trackExtent(reveal_) > 0) {
+        const QPointF reach(RingLayout::radius + 2, RingLayout::radius + 2);
+        area += QRectF(RingLayout::centre - reach, RingLayout::centre + reach).toAlignedRect();
+    }
+    const double dot = RingLayout::dotSize / 2 + 1;
+    for (const auto& d : RingLayout::dots(int(entries_.size()), pos_, reveal_))
+        area += QRectF(d.centre - QPointF(dot, dot), d.centre + QPointF(dot, dot)).toAlignedRect();
+    for (int i = 0; i < int(entries_.size()); ++i) {
+        const auto it = itemAt(i);
+        if (!it) continue;
+        // A title grown on its way to the front may pass its card's end.
+        area += entryBounds(*it).united(cardBounds(*it, QMarginsF(13, 13, 40, 13)));
+    }
+    return area & rect();
+}
+
+QRegion RingView::changedArea() {
+    const QRegion now = paintedArea();
+    const QRegion changed = covered_.united(now);
+    covered_ = now;
+    return changed;
 }
 
 QRect RingView::faceBox(const RingLayoutItem& item) {

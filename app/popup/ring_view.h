@@ -4,7 +4,8 @@
 // selection, with its glow, status dot and count badge) and name card. The
 // popup's canvas animates the numbers and does the hit testing; this view
 // only draws. The faces keep moving while any is shown (not under reduce
-// motion): only their boxes are painted again for that.
+// motion): only their boxes are painted again for that. A change repaints
+// only what the ring covered and what it covers now.
 #pragma once
 
 #include <QImage>
@@ -55,6 +56,10 @@ public:
     std::optional<QPointF> actionsOrigin() const;
     // How far the face of `index` is lifted by the pointer (springs both ways).
     double liftOf(int index) const;
+    // What the ring covered when last asked and what it covers now: all that a
+    // change of its numbers paints again. An animator that moves them asks it
+    // on each of its frames.
+    QRegion changedArea();
 
     // The hover lift springs in and out.
     static Animation liftMotion() { return Animation::spring(0.3, 0.65); }
@@ -129,6 +134,9 @@ private:
     const QImage& badgePicture(const quillaro::app::DialEntry& entry);
     void updateMotion();
     void updateLifts();
+    // The canvas the ring covers now: its track, its dots and its entries.
+    QRegion paintedArea() const;
+    void repaintChange() { update(changedArea()); }
 
     // What an entry at rest draws beside its moving face (its dot and its
     // badge, its card's texts), kept while it stays the same.
@@ -172,6 +180,7 @@ private:
     double reveal_ = 0;
     std::optional<int> hover_;
     double pop_ = 0;
+    QRegion covered_;  // what the last repaint asked for covered
     quillaro::app::SpotTheme theme_;
     quillaro::app::RingCard card_;
     std::map<QString, RestingEntry> resting_;  // by entry id

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QtTest/QTest>
 
@@ -22,11 +23,13 @@
 #include "app/kit/wrapping_field.h"
 #include "app/platform/linux/x11_window_system.h"
 #include "app/popup/input_row.h"
+#include "app/popup/layer_presence.h"
 #include "app/popup/popup_canvas.h"
 #include "app/popup/popup_fixture.h"
-#include "app/popup/layer_presence.h"
+#include "app/popup/popup_layer_rules.h"
 #include "app/popup/popup_layers.h"
 #include "app/popup/request_card.h"
+#include "app/popup/ring_view.h"
 #include "app_support/window_looks.h"
 #include "e2e/child_process.h"
 
@@ -55,9 +58,9 @@ private:
 class OpenPopupLooks : public PopupFixture {
 protected:
     // The popup's canvas in a window of its own, cut as the shell's windows
-    // are without a compositor, open and settled on a held request and three
-    // other chats.
-    std::unique_ptr<PopupCanvas> shownCanvas() {
+    // are without a compositor, open and settled on `chats`: by default a
+    // held request and three other chats.
+    std::unique_ptr<PopupCanvas> shownCanvas(std::vector<Session> chats = heldAndOthers()) {
         PopupScene scene{model};
         scene.clock = &clock;
         scene.faces.clock = &clock;
@@ -68,9 +71,7 @@ protected:
         canvas->setAttribute(Qt::WA_ShowWithoutActivating);
         canvas->move(40, 100);  // on the screen whole at 1.5 device pixels to a point too
         WindowShape::follow(*canvas, windows);
-        open({permissionChat(Agent::claude, "npm test"), chat(Agent::codex, SessionStatus::working),
-              chat(Agent::cursor, SessionStatus::idle, QStringLiteral("Tidy the release notes")),
-              chat(Agent::claude, SessionStatus::finished, QStringLiteral("Fix the flaky upload test"))});
+        open(std::move(chats));
         canvas->show();
         if (!QTest::qWaitForWindowExposed(canvas.get())) return nullptr;
         scheduler.advance(2);
@@ -80,11 +81,17 @@ protected:
         return canvas;
     }
 
+    static std::vector<Session> heldAndOthers() {
+        return {permissionChat(Agent::claude, "npm test"), chat(Agent::codex, SessionStatus::working),
+                chat(Agent::cursor, SessionStatus::idle, QStringLiteral("Tidy the release notes")),
+                chat(Agent::claude, SessionStatus::finished, QStringLiteral("Fix the flaky upload test"))};
+    }
+
     // The canvas shown as above, its field holding the keyboard with a caret
     // that stays put; none without a field.
-    std::unique_ptr<PopupCanvas> typingCanvas() {
+    std::unique_ptr<PopupCanvas> typingCanvas(std::vector<Session> chats = heldAndOthers()) {
         QApplication::setCursorFlashTime(0);
-        auto canvas = shownCanvas();
+        auto canvas = shownCanvas(std::move(chats));
         auto* row = canvas ? canvas->findChild<InputRow*>() : nullptr;
         if (!row) return nullptr;
         row->field().setFocus();
@@ -176,6 +183,53 @@ TEST_F(OpenPopupLooks, EachFrameWhileTypingAndAsTheRingOpensAndTurnsShowsWhatThe
     frames(20, "the ring turns");
     EXPECT_TRUE(model.expanded());
     EXPECT_TRUE(testing::showsWholePicture(*canvas, backdrop.colour)) << "the ring settled";
+}
+
+// How often a view is painted, and how often at `spot`.
+class PaintsAt : public QObject {
+public:
+    PaintsAt(QWidget& view, QPoint spot) : spot_(spot) { view.installEventFilter(this); }
+    int paints = 0, atSpot = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        ++paints;
+        if (static_cast<QPaintEvent*>(event)->region().contains(spot_)) ++atSpot;
+        return false;
+    }
+
+private:
+    QPoint spot_;
+};
+
+// The ring lies on a layer as large as the canvas. A search typed into the
+// bar alone opens it, and turns it and closes it as the matches change: its
+// frames paint again what it covers, not the canvas's far corner, where
+// nothing moves meanwhile (a few of the layers' comings and goings may
+// repaint the whole canvas).
+TEST_F(OpenPopupLooks, TheRingOfASearchPaintsAgainOnlyWhatItCovers) {
+    auto canvas = typingCanvas({chat(Agent::codex, SessionStatus::working, QStringLiteral("Fix the login page")),
+                                chat(Agent::cursor, SessionStatus::idle, QStringLiteral("Tidy the release notes")),
+                                chat(Agent::claude, SessionStatus::finished, QStringLiteral("Fix the flaky upload test"))});
+    ASSERT_TRUE(canvas);
+    WrappingField& field = canvas->findChild<InputRow*>()->field();
+    auto* ring = canvas->findChild<RingView*>();
+    ASSERT_TRUE(ring);
+
+    PaintsAt painted(*ring, QPoint(4, 4));
+    bool opened = false;
+    for (const QChar letter : QStringLiteral("fix the flaky test")) {
+        QTest::keyClick(&field, letter.toLatin1());
+        for (int frame = 0; frame < 6; ++frame) {
+            clock.advance(1.0 / 30);
+            QTest::qWait(30);
+        }
+        opened |= PopupLayerRules::ringShown(model);
+    }
+    EXPECT_TRUE(opened) << "the search opened the ring";
+    EXPECT_GT(painted.paints, 30) << "the ring's frames";
+    EXPECT_LE(painted.atSpot, painted.paints / 10) << "of " << painted.paints << " frames, the canvas's far corner painted again";
 }
 
 // A letter typed over the request brings its card under the bar, takes the
