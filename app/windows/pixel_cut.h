@@ -9,6 +9,7 @@
 #include <QRegion>
 
 #include <optional>
+#include <vector>
 
 namespace quillaro::app {
 
@@ -37,6 +38,9 @@ private:
     // The pixels inside as a region, once asked for; kept up to date part by
     // part, as the parts of a frame are decided again.
     mutable std::optional<QRegion> inside_;
+    // Where each window pixel of a part starts, in device pixels, at a
+    // fractional ratio: kept so that a frame's parts allocate nothing.
+    std::vector<int> lefts_;
 };
 
 }  // namespace quillaro::app
