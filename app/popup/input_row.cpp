@@ -170,9 +170,6 @@ PopupButton* InputRow::hint(const QString& text, double fontSize, double height)
 }
 
 void InputRow::setScheme(ColorScheme scheme) {
-    // Set again on each change of the popup, each key typed among them: the
-    // same one repaints nothing (the row follows the popup by itself).
-    if (scheme == theme_.scheme) return;
     theme_ = SpotTheme{scheme};
     if (strip_) strip_->setColors(stripColors(theme_));
     pasted_->setScheme(scheme);
