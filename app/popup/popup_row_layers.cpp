@@ -84,6 +84,7 @@ void addInputRow(PopupCanvas& canvas) {
         }
         row->setTextShown(fade->shown.value(fade->animator->now()));
         row->setReduceMotion(canvas.scene().reduceMotion());
+        row->refresh();
         row->setConcealed(!Rules::fieldShown(canvas.model()));
         row->setDragsWindow(IntroLook::settled(phase), canvas.scene().armDrag);
     });
