@@ -85,10 +85,13 @@ std::optional<Agent> scopedAgent(const std::optional<Agent>& scope, const std::v
 
 std::vector<DialEntry> entries(const std::vector<Session>& chats, const RingQuery& query) {
     if (!query.expanded && searching(query.query)) {
+        // Matched on every key typed: the first kCap hits are all it shows,
+        // and a chat is copied only into its entry.
         const QString q = trimmedSpacesAndTabs(query.query).toLower();
-        std::vector<Session> hits;
-        std::copy_if(chats.begin(), chats.end(), std::back_inserter(hits), [&](const Session& s) { return matches(s, q); });
-        return chatEntries(hits, kCap);
+        std::vector<DialEntry> hits;
+        for (auto chat = chats.begin(); chat != chats.end() && hits.size() < size_t(kCap); ++chat)
+            if (matches(*chat, q)) hits.push_back(DialEntry::chat(*chat));
+        return hits;
     }
     if (auto scoped = scopedAgent(query.scope, chats)) return chatEntries(ofAgent(chats, *scoped), kCap);
     if (chats.size() < static_cast<size_t>(kAgentLevelFrom)) return chatEntries(chats, chats.size());

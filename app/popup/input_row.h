@@ -54,6 +54,10 @@ public:
     // Items then only fade, briefly.
     void setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
 
+    // Reads the popup again: its model, and what the model does not signal
+    // (whether the popup is pinned).
+    void refresh();
+
     WrappingField& field() { return *field_; }
     PopupButton& plusButton() { return *plus_; }
     PopupButton& clipButton() { return *clip_; }
@@ -68,7 +72,6 @@ protected:
 private:
     PopupButton* smallButton(const QString& symbol, double size, QFont::Weight weight, const QString& help);
     PopupButton* hint(const QString& text, double fontSize, double height);
-    void refresh();
     void relayout();
     // Makes the item come and go with this transition.
     void addItem(QWidget* item, quillaro::app::LayerTransition transition);

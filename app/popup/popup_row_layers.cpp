@@ -1,5 +1,8 @@
 #include "app/popup/popup_row_layers.h"
 
+#include <memory>
+#include <optional>
+
 #include "app/kit/animator.h"
 #include "app/kit/window_dragger.h"
 #include "app/popup/bar_surface.h"
@@ -43,10 +46,18 @@ const LayerMotion kDropInMotion = LayerMotion::both(T::moved({0, -6}), popupMoti
 const LayerMotion kToastMotion{T::scaled(0.9, {0.5, 1}), T::fade(), Motion::land, Motion::snappy};
 const LayerMotion kReplyMotion{T::fade(), T::fade(), Animation::easeOut(0.22).delayed(0.25), Animation::easeOut(0.12)};
 
-// Every layer of these takes the canvas's colour scheme.
+// Every layer of these takes the canvas's colour scheme, when it changes:
+// the popup's state changes on every key typed, and a layer that takes a
+// scheme repaints itself and its buttons whole.
 template <typename Layer>
 void followScheme(PopupCanvas& canvas, Layer* layer) {
-    QObject::connect(&canvas, &PopupCanvas::stateChanged, layer, [&canvas, layer] { layer->setScheme(canvas.theme().scheme); });
+    auto taken = std::make_shared<std::optional<ColorScheme>>();
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, layer, [&canvas, layer, taken] {
+        const ColorScheme scheme = canvas.theme().scheme;
+        if (*taken == scheme) return;
+        *taken = scheme;
+        layer->setScheme(scheme);
+    });
 }
 
 // The row's text and items fade in once the bar's outline has grown around them.
@@ -73,10 +84,11 @@ void addInputRow(PopupCanvas& canvas) {
         }
         row->setTextShown(fade->shown.value(fade->animator->now()));
         row->setReduceMotion(canvas.scene().reduceMotion());
-        row->setScheme(canvas.theme().scheme);
+        row->refresh();
         row->setConcealed(!Rules::fieldShown(canvas.model()));
         row->setDragsWindow(IntroLook::settled(phase), canvas.scene().armDrag);
     });
+    followScheme(canvas, row);
     // The row stays while concealed, so its text and the keyboard stay with it.
     canvas.addLayer(row, PopupDepth::barContent, barCentre, [&canvas] { return revealed(canvas); });
 }

@@ -80,7 +80,10 @@ TEST(Ring, SearchMatchesTitleProjectAgentAndStatusUpToTwelve) {
 
     std::vector<Session> many;
     for (int i = 0; i < 13; ++i) many.push_back(chat(Agent::claude, S::working));
-    EXPECT_EQ(Ring::entries(many, rq(false, "claude")).size(), 12u);
+    const auto found = Ring::entries(many, rq(false, "claude"));
+    ASSERT_EQ(found.size(), 12u);
+    EXPECT_EQ(found.front().target.id, many.front().id) << "the first twelve, in order";
+    EXPECT_EQ(found.back().target.id, many[11].id) << "the first twelve, in order";
     EXPECT_EQ(Ring::entries(many, rq(true, {}, Agent::claude)).size(), 12u);
 
     // Only spaces is no search; with the ring open text is never a search.

@@ -232,6 +232,31 @@ TEST_F(OpenPopupLooks, TheRingOfASearchPaintsAgainOnlyWhatItCovers) {
     EXPECT_LE(painted.atSpot, painted.paints / 10) << "of " << painted.paints << " frames, the canvas's far corner painted again";
 }
 
+// Each key typed into the bar alone repaints what it changes: the field's
+// text, not the whole row round the field, whose start (the bar's handle)
+// stays as it was once the first key has sent the row's buttons away.
+TEST_F(OpenPopupLooks, AKeyTypedRepaintsTheFieldNotTheRowRoundIt) {
+    auto canvas = typingCanvas({chat(Agent::codex, SessionStatus::working, QStringLiteral("Fix the login page")),
+                                chat(Agent::cursor, SessionStatus::idle, QStringLiteral("Tidy the release notes"))});
+    ASSERT_TRUE(canvas);
+    auto* row = canvas->findChild<InputRow*>();
+    WrappingField& field = row->field();
+    framesAsWhole(*canvas, 3, "opened");
+
+    PaintsAt painted(*row, QPoint(3, 3));
+    const QString typed = QStringLiteral("zzz qqq zzz");
+    for (const QChar letter : typed) {
+        QTest::keyClick(&field, letter.toLatin1());
+        for (int frame = 0; frame < 3; ++frame) {
+            clock.advance(1.0 / 30);
+            QTest::qWait(30);
+        }
+    }
+    EXPECT_EQ(field.toPlainText(), typed);
+    EXPECT_GT(painted.paints, 0) << "the row was painted";
+    EXPECT_LT(painted.atSpot, typed.size() / 2) << "of " << typed.size() << " keys, the row's start painted again";
+}
+
 // A letter typed over the request brings its card under the bar, takes the
 // permission row away and turns the bar's outline; Backspace takes it all
 // back. Key after key, each frame of both ways is the whole window's.
