@@ -12,6 +12,9 @@ class QPainter;
 
 namespace quillaro::app {
 
+// Device rows of one band: well below what Qt fans out.
+constexpr int kRowsDrawnAtOnce = 40;
+
 // Draws `source` (in the image's pixels) of `image` into `target`, as the
 // painter scales or turns it.
 void drawInBands(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source);

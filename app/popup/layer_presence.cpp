@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/look/draw_in_bands.h"
 #include "app/look/lerp.h"
 
 namespace quillaro::app {
@@ -49,7 +50,12 @@ protected:
         painter->translate(anchor + look.offset);
         painter->scale(look.scale, look.scale);
         painter->translate(-anchor);
-        painter->drawPixmap(at_, picture_);
+        // A card is taller than the rows Qt draws at once: in one piece it
+        // would be handed to Qt's painting threads and waited for, on every
+        // frame of its coming and going. Cut to bands of the device's rows,
+        // each pixel is drawn as in one piece.
+        const QRect area = painter->deviceTransform().mapRect(QRectF(at_, picture_.deviceIndependentSize())).toAlignedRect();
+        drawInDeviceBands(*painter, area, kRowsDrawnAtOnce, [&] { painter->drawPixmap(at_, picture_); });
         painter->restore();
     }
 

@@ -70,5 +70,37 @@ TEST(DrawInBands, APictureScaledUpShowsAsDrawnWholeWithoutWaitingForThreads) {
     }
 }
 
+// A card's picture on its way in, shrunk, faded and smoothly scaled, drawn
+// in bands of the device's rows lands exactly as drawn in one piece, and
+// without the waits one piece that tall costs.
+TEST(DrawInBands, AFadingShrunkCardInDeviceBandsShowsExactlyAsDrawnWhole) {
+    QImage card(260, 150, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < card.height(); ++y)
+        for (int x = 0; x < card.width(); ++x) card.setPixel(x, y, qRgba(x % 256, (3 * y) % 256, 90, 255));
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "@" << ratio);
+        card.setDevicePixelRatio(ratio);
+        const QPointF at(20, 30);
+        const auto draw = [&](QImage& onto, bool inBands) {
+            QPainter p(&onto);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setOpacity(0.6);
+            p.translate(150.3, 70.7);
+            p.scale(0.93, 0.93);
+            p.translate(-150.3, -70.7);
+            const auto once = [&] { p.drawImage(at, card); };
+            if (!inBands) return once();
+            const QRect area = p.deviceTransform().mapRect(QRectF(at, card.deviceIndependentSize())).toAlignedRect();
+            drawInDeviceBands(p, area, kRowsDrawnAtOnce, once);
+        };
+        QImage whole = canvas(ratio), banded = canvas(ratio);
+        draw(whole, false);
+        const long before = sleeps();
+        draw(banded, true);
+        EXPECT_EQ(sleeps(), before);
+        EXPECT_EQ(whole, banded);
+    }
+}
+
 }  // namespace
 }  // namespace quillaro::app
