@@ -396,8 +396,6 @@ std::array<Run, 3> runsAlong(int kept, int equal, int cut, int length) {
 // a pixel drawn out by scaling costs several times a copied one, and one
 // copy of a strip a pixel wide costs about as much as one of many.
 constexpr int kRun = 64;
-// Rows of the flat middle filled at once, below what Qt fans out over its pool.
-constexpr int kBandRows = 40;
 
 }  // namespace
 
@@ -456,7 +454,7 @@ void paintShadowPieces(QPainter& painter, const QRectF& box, const ShadowPieces&
             else if (row == 1 && column == 1) {
                 const QRectF middle(edge(x.at, y.at), edge(x.at + x.length, y.at + y.length));
                 const QColor flat = QColor::fromRgba(qUnpremultiply(picture.pixel(x.from, y.from)));
-                drawInDeviceBands(painter, toDevice.mapRect(middle).toAlignedRect(), kBandRows,
+                drawInDeviceBands(painter, toDevice.mapRect(middle).toAlignedRect(), kRowsDrawnAtOnce,
                                   [&] { painter.fillRect(middle, flat); });
             }
             else

@@ -8,7 +8,7 @@
 namespace quillaro::app {
 
 void drawInBands(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source) {
-    constexpr double kBand = kRowsDrawnAtOnce;
+    constexpr double kBand = kRowsDrawnAtOnce;  // as a length in device pixels
     const QTransform toDevice = painter.deviceTransform();
     if (toDevice.type() > QTransform::TxScale) {
         // Turned, a band of the image's rows covers as many device rows as

@@ -1,6 +1,5 @@
 #include "app/popup/popup_row_layers.h"
 
-#include <memory>
 #include <optional>
 
 #include "app/kit/animator.h"
@@ -51,13 +50,13 @@ const LayerMotion kReplyMotion{T::fade(), T::fade(), Animation::easeOut(0.22).de
 // scheme repaints itself and its buttons whole.
 template <typename Layer>
 void followScheme(PopupCanvas& canvas, Layer* layer) {
-    auto taken = std::make_shared<std::optional<ColorScheme>>();
-    QObject::connect(&canvas, &PopupCanvas::stateChanged, layer, [&canvas, layer, taken] {
-        const ColorScheme scheme = canvas.theme().scheme;
-        if (*taken == scheme) return;
-        *taken = scheme;
-        layer->setScheme(scheme);
-    });
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, layer,
+                     [&canvas, layer, taken = std::optional<ColorScheme>()]() mutable {
+                         const ColorScheme scheme = canvas.theme().scheme;
+                         if (taken == scheme) return;
+                         taken = scheme;
+                         layer->setScheme(scheme);
+                     });
 }
 
 // The row's text and items fade in once the bar's outline has grown around them.
