@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/base/text.h"
 
@@ -59,9 +60,37 @@ std::vector<DialEntry> chatEntries(const std::vector<Session>& chats, size_t cap
     return out;
 }
 
-bool matches(const Session& chat, const QString& q) {
-    return chat.title.toLower().contains(q) || chat.project.toLower().contains(q) ||
-           displayName(chat.agent).toLower().contains(q) || statusLabel(chat.status).toLower().contains(q);
+bool isAscii(QStringView text) {
+    // Four letters at a time: every text of every chat is looked at on each key.
+    const char16_t* at = text.utf16();
+    qsizetype left = text.size();
+    for (; left >= 4; at += 4, left -= 4) {
+        quint64 four;
+        std::memcpy(&four, at, sizeof four);
+        if (four & 0xff80'ff80'ff80'ff80ull) return false;
+    }
+    return std::all_of(at, at + left, [](char16_t c) { return c < 0x80; });
+}
+
+// The query, lower-cased, as every chat's texts are matched against it on
+// each key typed.
+struct LoweredQuery {
+    QString text;
+    bool ascii;
+};
+
+// Whether `text`, lower-cased, holds the query. An ASCII text, where
+// lower-casing is folding, is matched in place: a lower-cased copy of every
+// chat's title and folder on each key costs more than the search itself.
+bool holds(const QString& text, const LoweredQuery& q) {
+    if (!isAscii(text)) return text.toLower().contains(q.text);
+    // Lower-cased, an ASCII text stays ASCII.
+    return q.ascii && text.contains(q.text, Qt::CaseInsensitive);
+}
+
+bool matches(const Session& chat, const LoweredQuery& q) {
+    return holds(chat.title, q) || holds(chat.project, q) || holds(displayName(chat.agent), q) ||
+           holds(statusLabel(chat.status), q);
 }
 
 }  // namespace
@@ -87,7 +116,8 @@ std::vector<DialEntry> entries(const std::vector<Session>& chats, const RingQuer
     if (!query.expanded && searching(query.query)) {
         // Matched on every key typed: the first kCap hits are all it shows,
         // and a chat is copied only into its entry.
-        const QString q = trimmedSpacesAndTabs(query.query).toLower();
+        const QString lowered = trimmedSpacesAndTabs(query.query).toLower();
+        const LoweredQuery q{lowered, isAscii(lowered)};
         std::vector<DialEntry> hits;
         for (auto chat = chats.begin(); chat != chats.end() && hits.size() < size_t(kCap); ++chat)
             if (matches(*chat, q)) hits.push_back(DialEntry::chat(*chat));

@@ -78,6 +78,17 @@ TEST(Ring, SearchMatchesTitleProjectAgentAndStatusUpToTwelve) {
     } cases[] = {{"claude", 1}, {"  NEEDS\t", 1}, {"ogi", 1}, {"shop", 1}, {"codex", 2}, {"zzz", 0}};
     for (const Case& c : cases) EXPECT_EQ(Ring::entries(chats, rq(false, c.query)).size(), c.hits) << c.query.toStdString();
 
+    // As if each text were lower-cased and searched: a sign that lower-cases
+    // to a letter matches it, a letter that only folds to one does not.
+    const std::vector<Session> written{chat(Agent::claude, S::working, QString::fromUtf8("\u212Aelvin units")),
+                                       chat(Agent::claude, S::working, QString::fromUtf8("תיקון באג בכניסה")),
+                                       chat(Agent::claude, S::working, QString::fromUtf8("Menu: CAFÉ")),
+                                       chat(Agent::claude, S::working, "Fix the tests")};
+    const Case writtenCases[] = {{"KELVIN", 1}, {QString::fromUtf8("באג"), 1}, {QString::fromUtf8("café"), 1},
+                                 {"cafe", 0},   {QString::fromUtf8("\u017F"), 0}, {"TESTS", 1}};
+    for (const Case& c : writtenCases)
+        EXPECT_EQ(Ring::entries(written, rq(false, c.query)).size(), c.hits) << c.query.toStdString();
+
     std::vector<Session> many;
     for (int i = 0; i < 13; ++i) many.push_back(chat(Agent::claude, S::working));
     const auto found = Ring::entries(many, rq(false, "claude"));
